@@ -1,0 +1,81 @@
+#include "parts/Part.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/Exception.h"
+#include "time/Clock.h"
+
+namespace {
+
+// Runs one lifecycle step; whatever escapes it is reported on stderr and replaced by `throw 0`.
+template <class Step>
+void guarded(const char* stepName, Step&& step) {
+    try {
+        step();
+    } catch (const prcore::Exception& e) {
+        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e.message().c_str());
+        throw 0;
+    } catch (const prcore::Exception* e) {
+        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e ? e->message().c_str() : "");
+        throw 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e.what());
+        throw 0;
+    } catch (...) {
+        std::fprintf(stderr, "rulo_p: %s failed\n", stepName);
+        throw 0;
+    }
+}
+
+}  // namespace
+
+void Part::setup() {
+    timeline_ = std::make_unique<Timeline>();
+    keyMap_ = std::make_unique<KeyMap>();
+    PartContext::instance().setKeyMap(keyMap_.get());
+}
+
+void Part::bindContext() { PartContext::instance().setKeyMap(keyMap_.get()); }
+
+void Part::initialise() {
+    guarded("building a part", [this] {
+        setup();
+        build();
+    });
+    initialised_ = true;
+}
+
+void Part::activate() {
+    guarded("activating a part", [this] {
+        bindContext();
+        Clock::instance().restart();
+        onActivate();
+    });
+    running_ = true;
+    activated_ = true;
+}
+
+void Part::renderFrame() {
+    guarded("drawing a frame", [this] {
+        Clock::instance().update();
+        if (timeline_) timeline_->process();
+        if (isRunning()) draw();
+    });
+}
+
+void Part::deactivate() {
+    guarded("deactivating a part", [this] { onDeactivate(); });
+    running_ = false;
+}
+
+void Part::addTimedCommand(Command* command, const int32_t* times) { timeline_->addTimed(command, times); }
+
+void Part::addTimedCommand(Command* command, std::vector<int32_t> times) {
+    timeline_->addTimed(command, std::move(times));
+}
+
+void Part::bindKey(Command* command, uint8_t logicalKey) {
+    const uint8_t keys[2] = {logicalKey, 0xFF};
+    timeline_->addKeys(command, keys);
+}

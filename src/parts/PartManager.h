@@ -1,0 +1,32 @@
+// Owns the ordered list of parts and the index of the current one; switches, renders the current
+// part's frame and shuts down. Slot 0 holds a plain placeholder part until setFirst replaces it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "parts/Part.h"
+
+class PartManager {
+public:
+    static PartManager& instance();
+
+    void setFirst(Part* part);
+    void add(Part* part);
+    void initialiseAll();
+    // Ignored when `index` is past the last part.
+    void switchTo(uint32_t index);
+    void renderCurrent();
+    void shutdown();
+
+    uint32_t current() const { return current_; }
+    size_t count() const { return parts_.size(); }
+    Part* part(size_t index) const { return parts_[index]; }
+
+    PartManager();  // public so that tests can make their own
+
+private:
+    std::unique_ptr<Part> placeholder_;
+    std::vector<Part*> parts_;
+    uint32_t current_ = 0;
+};

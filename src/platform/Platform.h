@@ -1,0 +1,54 @@
+// What a port of the show must provide: one window with an OpenGL context, its event pump,
+// message boxes, sleeping and a sound stream player. This file is the whole list; SDL2 implements it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// ---- Window and OpenGL context (one window for the whole program) ----
+
+// Opens the window titled `title` with an OpenGL compatibility context (8 bits per channel,
+// alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
+// the display to width x height. Returns false with `error` set on any failure.
+bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error);
+void closeWindow();
+void swapWindow();
+// The drawable size in pixels (may differ from the requested size in fullscreen).
+void drawableSize(int& width, int& height);
+// Whether a real display is present (a normal run must not play invisibly on an offscreen driver).
+bool hasDisplay();
+
+// ---- Events ----
+
+struct EventHandlers {
+    // A key went down or up: PC set-1 scan code (0..127) and whether it is an auto-repeat.
+    std::function<void(int scanCode, bool down, bool repeat)> key;
+    // The user asked to close the window (also SIGINT/SIGTERM).
+    std::function<void()> closeRequested;
+    // The window became active or inactive.
+    std::function<void()> activated;
+};
+// Handles every pending event through `handlers`.
+void pumpEvents(const EventHandlers& handlers);
+
+// ---- Message boxes ----
+
+enum MessageBoxFlags : unsigned {
+    MbOk = 0x0,
+    MbYesNo = 0x4,
+    MbIconError = 0x10,
+    MbIconInformation = 0x40,
+    MbRtlReading = 0x00100000,
+};
+enum MessageBoxAnswer { IdOk = 1, IdYes = 6, IdNo = 7 };
+// Shows a modal box; without a display writes it to stderr and answers No (or OK).
+MessageBoxAnswer messageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+// ---- Time ----
+
+void sleepMs(uint32_t ms);
+void yieldThread();
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+// The window, event and message-box layer over SDL2.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+
+// SDL scancodes (USB usage ids) to PC set-1 scan codes without the extended flag.
+int toSet1(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_ESCAPE: return 1;
+        case SDL_SCANCODE_1: return 2;
+        case SDL_SCANCODE_2: return 3;
+        case SDL_SCANCODE_3: return 4;
+        case SDL_SCANCODE_4: return 5;
+        case SDL_SCANCODE_5: return 6;
+        case SDL_SCANCODE_6: return 7;
+        case SDL_SCANCODE_7: return 8;
+        case SDL_SCANCODE_8: return 9;
+        case SDL_SCANCODE_9: return 10;
+        case SDL_SCANCODE_0: return 11;
+        case SDL_SCANCODE_MINUS: return 12;
+        case SDL_SCANCODE_EQUALS: return 13;
+        case SDL_SCANCODE_BACKSPACE: return 14;
+        case SDL_SCANCODE_TAB: return 15;
+        case SDL_SCANCODE_Q: return 16;
+        case SDL_SCANCODE_W: return 17;
+        case SDL_SCANCODE_E: return 18;
+        case SDL_SCANCODE_R: return 19;
+        case SDL_SCANCODE_T: return 20;
+        case SDL_SCANCODE_Y: return 21;
+        case SDL_SCANCODE_U: return 22;
+        case SDL_SCANCODE_I: return 23;
+        case SDL_SCANCODE_O: return 24;
+        case SDL_SCANCODE_P: return 25;
+        case SDL_SCANCODE_LEFTBRACKET: return 26;
+        case SDL_SCANCODE_RIGHTBRACKET: return 27;
+        case SDL_SCANCODE_RETURN: return 28;
+        case SDL_SCANCODE_KP_ENTER: return 28;
+        case SDL_SCANCODE_LCTRL: return 29;
+        case SDL_SCANCODE_RCTRL: return 29;
+        case SDL_SCANCODE_A: return 30;
+        case SDL_SCANCODE_S: return 31;
+        case SDL_SCANCODE_D: return 32;
+        case SDL_SCANCODE_F: return 33;
+        case SDL_SCANCODE_G: return 34;
+        case SDL_SCANCODE_H: return 35;
+        case SDL_SCANCODE_J: return 36;
+        case SDL_SCANCODE_K: return 37;
+        case SDL_SCANCODE_L: return 38;
+        case SDL_SCANCODE_SEMICOLON: return 39;
+        case SDL_SCANCODE_APOSTROPHE: return 40;
+        case SDL_SCANCODE_GRAVE: return 41;
+        case SDL_SCANCODE_LSHIFT: return 42;
+        case SDL_SCANCODE_BACKSLASH: return 43;
+        case SDL_SCANCODE_Z: return 44;
+        case SDL_SCANCODE_X: return 45;
+        case SDL_SCANCODE_C: return 46;
+        case SDL_SCANCODE_V: return 47;
+        case SDL_SCANCODE_B: return 48;
+        case SDL_SCANCODE_N: return 49;
+        case SDL_SCANCODE_M: return 50;
+        case SDL_SCANCODE_COMMA: return 51;
+        case SDL_SCANCODE_PERIOD: return 52;
+        case SDL_SCANCODE_SLASH: return 53;
+        case SDL_SCANCODE_KP_DIVIDE: return 53;
+        case SDL_SCANCODE_RSHIFT: return 54;
+        case SDL_SCANCODE_KP_MULTIPLY: return 55;
+        case SDL_SCANCODE_LALT: return 56;
+        case SDL_SCANCODE_RALT: return 56;
+        case SDL_SCANCODE_SPACE: return 57;
+        case SDL_SCANCODE_CAPSLOCK: return 58;
+        case SDL_SCANCODE_F1: return 59;
+        case SDL_SCANCODE_F2: return 60;
+        case SDL_SCANCODE_F3: return 61;
+        case SDL_SCANCODE_F4: return 62;
+        case SDL_SCANCODE_F5: return 63;
+        case SDL_SCANCODE_F6: return 64;
+        case SDL_SCANCODE_F7: return 65;
+        case SDL_SCANCODE_F8: return 66;
+        case SDL_SCANCODE_F9: return 67;
+        case SDL_SCANCODE_F10: return 68;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
+        case SDL_SCANCODE_SCROLLLOCK: return 70;
+        case SDL_SCANCODE_KP_7: case SDL_SCANCODE_HOME: return 71;
+        case SDL_SCANCODE_KP_8: case SDL_SCANCODE_UP: return 72;
+        case SDL_SCANCODE_KP_9: case SDL_SCANCODE_PAGEUP: return 73;
+        case SDL_SCANCODE_KP_MINUS: return 74;
+        case SDL_SCANCODE_KP_4: case SDL_SCANCODE_LEFT: return 75;
+        case SDL_SCANCODE_KP_5: return 76;
+        case SDL_SCANCODE_KP_6: case SDL_SCANCODE_RIGHT: return 77;
+        case SDL_SCANCODE_KP_PLUS: return 78;
+        case SDL_SCANCODE_KP_1: case SDL_SCANCODE_END: return 79;
+        case SDL_SCANCODE_KP_2: case SDL_SCANCODE_DOWN: return 80;
+        case SDL_SCANCODE_KP_3: case SDL_SCANCODE_PAGEDOWN: return 81;
+        case SDL_SCANCODE_KP_0: case SDL_SCANCODE_INSERT: return 82;
+        case SDL_SCANCODE_KP_PERIOD: case SDL_SCANCODE_DELETE: return 83;
+        case SDL_SCANCODE_F11: return 87;
+        case SDL_SCANCODE_F12: return 88;
+        case SDL_SCANCODE_LGUI: return 91;
+        case SDL_SCANCODE_RGUI: return 92;
+        case SDL_SCANCODE_APPLICATION: return 93;
+        default: return 0;
+    }
+}
+
+bool videoReady(std::string& error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool hasDisplay() {
+    std::string error;
+    if (!videoReady(error)) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error) {
+    if (!videoReady(error)) return false;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    if (width <= 0 || height <= 0) {
+        error = "invalid window size " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    window = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    SDL_RaiseWindow(window);
+    return true;
+}
+
+void closeWindow() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_ShowCursor(SDL_ENABLE);
+        SDL_DestroyWindow(window);
+    }
+    context = nullptr;
+    window = nullptr;
+}
+
+void swapWindow() {
+    if (window) SDL_GL_SwapWindow(window);
+}
+
+void drawableSize(int& width, int& height) {
+    width = height = 0;
+    if (window) SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+void pumpEvents(const EventHandlers& handlers) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (handlers.key) {
+                    int scan = toSet1(event.key.keysym.scancode);
+                    if (scan != 0) handlers.key(scan, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+                }
+                break;
+            case SDL_QUIT:
+                if (handlers.closeRequested) handlers.closeRequested();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE && handlers.closeRequested) handlers.closeRequested();
+                if ((event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                    handlers.activated)
+                    handlers.activated();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+MessageBoxAnswer messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    bool yesNo = (flags & 0xF) == MbYesNo;
+    std::string error;
+    if (hasDisplay()) {
+        SDL_MessageBoxButtonData yesNoButtons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IdYes, "Yes"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IdNo, "No"},
+        };
+        SDL_MessageBoxButtonData okButton[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IdOk, "OK"},
+        };
+        Uint32 kind = (flags & MbIconError) ? SDL_MESSAGEBOX_ERROR
+                      : (flags & 0xF0) == MbIconInformation ? SDL_MESSAGEBOX_INFORMATION
+                                                             : 0;
+        SDL_MessageBoxData data{};
+        data.flags = kind;
+        data.window = nullptr;
+        data.title = caption.c_str();
+        data.message = text.c_str();
+        data.numbuttons = yesNo ? 2 : 1;
+        data.buttons = yesNo ? yesNoButtons : okButton;
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0) return static_cast<MessageBoxAnswer>(pressed);
+    }
+    // No display (or the box failed): say it on stderr and take the safe answer.
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return yesNo ? IdNo : IdOk;
+}
+
+void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void yieldThread() { std::this_thread::yield(); }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Where the show reads the time: a 32-bit millisecond counter that wraps. The real source is the
+// system's; a stepped source advances a fixed amount per presented frame (capture and tests).
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual uint32_t now() = 0;
+    // Called once per presented frame; a stepped source advances here.
+    virtual void framePresented() {}
+    // Whether presenting should pause in real time (false for stepped sources).
+    virtual bool realTime() const { return true; }
+};
+
+// A source that only moves when told: tests and capture.
+class SteppedTickSource : public TickSource {
+public:
+    explicit SteppedTickSource(uint32_t start = 0, uint32_t stepMs = 0) : now_(start), step_(stepMs) {}
+    uint32_t now() override { return now_; }
+    void framePresented() override { now_ += step_; }
+    bool realTime() const override { return false; }
+    void advance(uint32_t ms) { now_ += ms; }
+    void set(uint32_t ms) { now_ = ms; }
+    void setStep(uint32_t ms) { step_ = ms; }
+
+private:
+    uint32_t now_;
+    uint32_t step_;
+};
+
+// The source every reader uses; the system counter unless replaced.
+TickSource& tickSource();
+// Replaces the source (not owned; must outlive its use). nullptr restores the system counter.
+void setTickSource(TickSource* source);
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Small drawing and number helpers every effect uses: stroke and fill closed outlines, colours from
+// bytes, random numbers in a range (from the program-wide generator), clamping and zooming.
+#pragma once
+#include "render/Geometry.h"
+#include "render/Renderer.h"
+
+Colour colourFromBytes(int r, int g, int b);
+// Anti-aliased separate segments 0-1, 1-2, ..., (n-1)-0; restores the smoothing flag.
+void strokeOutline(Renderer& renderer, const PointList& points, const Colour& colour,
+                   Point2 offset = ZeroOffset, Point2 scale = UnitScale);
+// One GL_POLYGON; switches GL_POLYGON_SMOOTH off directly.
+void fillConvex(Renderer& renderer, const PointList& points, const Colour& colour,
+                Point2 offset = ZeroOffset, Point2 scale = UnitScale);
+float randomInRange(float lo, float hi, int step);
+float clampToRange(float lo, float hi, float x);
+void zoomAboutCentre(Point2& point, float factor);

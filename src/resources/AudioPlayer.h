@@ -1,0 +1,38 @@
+// The show's sound: each file, by name, kept as a stream playing from its bytes in memory. Load,
+// play from the start, pause (stop), seek, ask whether playing. Failures throw prcore::Exception*.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+class SoundStream;
+}
+namespace prcore {
+class MemoryStream;
+}
+
+class AudioPlayer {
+public:
+    // The first call opens the audio output (throws the plain integer 0 or 2 on failure).
+    static AudioPlayer& instance();
+
+    void load(const std::string& name);
+    void play(const std::string& name);
+    // Pauses; a name never loaded is ignored.
+    void stop(const std::string& name);
+    void seek(const std::string& name, int32_t timeMs);
+    bool isPlaying(const std::string& name);
+
+    // Stops the output so that no audio thread outlives the show (exit paths).
+    static void shutdown();
+
+private:
+    AudioPlayer();
+    struct Sound {
+        std::unique_ptr<prcore::MemoryStream> bytes;
+        std::unique_ptr<platform::SoundStream> stream;
+    };
+    std::map<std::string, Sound> sounds_;
+};
