@@ -1,0 +1,247 @@
+// The GL renderer against a real context: its projection, primitives, smoothing flags and the
+// texture cache, checked through GL state and pixels read back.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "render/GLRenderer.h"
+#include "resources/Image.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+class GLRendererTest : public testgl::GlTest {
+protected:
+    void TearDown() override {
+        // An end() without an open primitive (unknown codes) leaves a GL error behind; drop it.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    void fillRect(GLRenderer& r, int code, float x0, float y0, float x1, float y1, float z = 0.0f) {
+        r.begin(code);
+        r.vertex(x0, y0, z);
+        r.vertex(x1, y0, z);
+        r.vertex(x1, y1, z);
+        r.vertex(x0, y1, z);
+        r.end();
+    }
+};
+
+bool lit(const testgl::Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool dark(const testgl::Rgba& p) { return p.r < 30 && p.g < 30 && p.b < 30; }
+
+TEST_F(GLRendererTest, ConstructorLeavesGlAloneAndFirstBeginSetsTopLeftProjectionOnce) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2.0f, 2.0f, 2.0f);
+    GLRenderer renderer(1024, 768);
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f) << "the constructor must not touch GL";
+
+    renderer.colour(1, 1, 1, 1);
+    fillRect(renderer, PrimitivePolygon, 100, 50, 200, 100);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_PROJECTION);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / 640.0f);
+    EXPECT_FLOAT_EQ(m[5], -2.0f / 480.0f);
+    // y grows downwards from the top-left corner.
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(150, 75)));
+    EXPECT_TRUE(dark(testgl::pixelAtVirtual(150, 480 - 75)));
+    EXPECT_TRUE(dark(testgl::pixelAtVirtual(50, 75)));
+
+    // Later begins never reload the projection, whatever the caller did to it.
+    glLoadIdentity();
+    fillRect(renderer, PrimitivePolygon, 0, 0, 1, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 1.0f);
+}
+
+TEST_F(GLRendererTest, UnknownCodeOpensNothingButStillSetsTheProjection) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    GLRenderer renderer(640, 480);
+    renderer.begin(3);
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / 640.0f);
+    // No primitive is open, so a state query is legal and raises no error.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLboolean blend = GL_FALSE;
+    glGetBooleanv(GL_BLEND, &blend);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLRendererTest, PolygonCodesFillAndLinesCodeStrokes) {
+    GLRenderer renderer(640, 480);
+    renderer.colour(1, 1, 1, 1);
+    struct Case {
+        int code;
+        float x;
+    };
+    for (Case c : {Case{4, 20}, Case{8, 120}, Case{16, 220}}) {
+        fillRect(renderer, c.code, c.x, 20, c.x + 60, 80);
+        EXPECT_TRUE(lit(testgl::pixelAtVirtual(c.x + 30, 50))) << "code " << c.code;
+    }
+    renderer.setLineWidth(3.0f);
+    renderer.begin(PrimitiveLines);
+    renderer.vertex(20, 300, 0);
+    renderer.vertex(600, 300, 0);
+    renderer.end();
+    renderer.setLineWidth(1.0f);
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(300, 300)));
+    EXPECT_TRUE(dark(testgl::pixelAtVirtual(300, 310)));
+}
+
+TEST_F(GLRendererTest, VertexAtDepthOneLiesOnTheNearPlaneAndIsDrawn) {
+    GLRenderer renderer(640, 480);
+    renderer.colour(1, 1, 1, 1);
+    fillRect(renderer, PrimitivePolygon, 100, 100, 300, 300, 1.0f);
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(200, 200)));
+}
+
+TEST_F(GLRendererTest, ClearUsesZeroAlphaAndColourIsStraight) {
+    GLRenderer renderer(640, 480);
+    renderer.clear(0.2f, 0.4f, 0.6f);
+    float cc[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, cc);
+    EXPECT_FLOAT_EQ(cc[3], 0.0f);
+    testgl::Rgba p = testgl::pixelAtVirtual(10, 10);
+    EXPECT_NEAR(p.r, 51, 2);
+    EXPECT_NEAR(p.g, 102, 2);
+    EXPECT_NEAR(p.b, 153, 2);
+
+    // Half-transparent white over the cleared colour, once smoothing has turned blending on.
+    renderer.setSmooth(true);
+    renderer.setSmooth(false);
+    renderer.colour(1, 1, 1, 0.5f);
+    fillRect(renderer, PrimitivePolygon, 0, 0, 100, 100);
+    p = testgl::pixelAtVirtual(50, 50);
+    EXPECT_NEAR(p.r, (51 + 255) / 2, 3);
+    EXPECT_NEAR(p.b, (153 + 255) / 2, 3);
+}
+
+TEST_F(GLRendererTest, SmoothingFlagsAndRememberedState) {
+    GLRenderer renderer(640, 480);
+    EXPECT_FALSE(renderer.isSmooth());
+
+    renderer.setSmooth(true);
+    EXPECT_TRUE(renderer.isSmooth());
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_BLEND})
+        EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
+    GLint src = 0, dst = 0, hint = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(hint, GL_NICEST);
+
+    // The remembered flag, not GL's: fills switch polygon smoothing off directly.
+    glDisable(GL_POLYGON_SMOOTH);
+    EXPECT_TRUE(renderer.isSmooth());
+
+    renderer.setSmooth(false);
+    EXPECT_FALSE(renderer.isSmooth());
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH})
+        EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending must survive smoothing being switched off";
+}
+
+TEST_F(GLRendererTest, LineWidthRoundTrips) {
+    GLRenderer renderer(640, 480);
+    renderer.setLineWidth(2.5f);
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 2.5f);
+    renderer.setLineWidth(1.0f);
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f);
+}
+
+GLint boundName() {
+    GLint name = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    return name;
+}
+
+void drawTexturedQuad(GLRenderer& r, float x0, float y0, float x1, float y1) {
+    r.colour(1, 1, 1, 1);
+    r.begin(PrimitivePolygon);
+    r.texCoord(0, 0);
+    r.vertex(x0, y0, 0);
+    r.texCoord(1, 0);
+    r.vertex(x1, y0, 0);
+    r.texCoord(1, 1);
+    r.vertex(x1, y1, 0);
+    r.texCoord(0, 1);
+    r.vertex(x0, y1, 0);
+    r.end();
+}
+
+TEST_F(GLRendererTest, TextureUploadsBgraPixelsOnceWithRowZeroAtTheTop) {
+    // 2 x 2: top row opaque red, green; bottom row blue, white. Values are 0xAARRGGBB.
+    uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    Image image(pixels, 2, 2, false);
+    GLRenderer renderer(640, 480);
+    renderer.bindTexture(&image);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << "the first upload enables texturing";
+    GLint name = boundName();
+    EXPECT_GT(name, 0);
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    EXPECT_EQ(w, 2);
+
+    // Wrap mode stays GL_REPEAT and filtering GL_LINEAR, so sample at the texel centres.
+    drawTexturedQuad(renderer, 0, 0, 400, 400);
+    struct Expect {
+        float x, y;
+        int r, g, b;
+    };
+    for (Expect e : {Expect{100, 100, 255, 0, 0}, Expect{300, 100, 0, 255, 0}, Expect{100, 300, 0, 0, 255},
+                     Expect{300, 300, 255, 255, 255}}) {
+        testgl::Rgba p = testgl::pixelAtVirtual(e.x, e.y);
+        EXPECT_NEAR(p.r, e.r, 8) << e.x << "," << e.y;
+        EXPECT_NEAR(p.g, e.g, 8) << e.x << "," << e.y;
+        EXPECT_NEAR(p.b, e.b, 8) << e.x << "," << e.y;
+    }
+
+    // Changing the pixels afterwards uploads nothing: the texture keeps the first picture.
+    pixels[0] = 0xFF000000u;
+    renderer.bindTexture(&image);
+    EXPECT_EQ(boundName(), name);
+    drawTexturedQuad(renderer, 0, 0, 400, 400);
+    EXPECT_GT(testgl::pixelAtVirtual(100, 100).r, 240);
+}
+
+TEST_F(GLRendererTest, RedundantBindIsSkippedAndAlternatingImagesBindEachTime) {
+    uint32_t a[1] = {0xFFFF0000u};
+    uint32_t b[1] = {0xFF0000FFu};
+    Image first(a, 1, 1, false);
+    Image second(b, 1, 1, false);
+    GLRenderer renderer(640, 480);
+
+    renderer.bindTexture(&first);
+    GLint nameA = boundName();
+    // Someone else binds another texture; the renderer believes `first` is still bound and skips.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    renderer.bindTexture(&first);
+    EXPECT_EQ(boundName(), 0) << "a bind of the texture already bound must be skipped";
+
+    renderer.bindTexture(&second);
+    GLint nameB = boundName();
+    EXPECT_NE(nameA, nameB);
+    for (int i = 0; i < 3; ++i) {
+        renderer.bindTexture(&first);
+        EXPECT_EQ(boundName(), nameA);
+        renderer.bindTexture(&second);
+        EXPECT_EQ(boundName(), nameB);
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
