@@ -16,6 +16,13 @@ extern const int32_t wallDStarts[144];
 // Mixed hits of the fifth tile wall, ms of the tiles and ants part.
 extern const int32_t wallEMixed[1360];
 
+// Further fixed moments of each part's schedule that the music accents (timeline times and the
+// moments when something enters), ms of that part, ascending.
+extern const int32_t cloudsPartAccents[75];
+extern const int32_t boxesPartAccents[7];
+extern const int32_t tilesPartAccents[85];
+extern const int32_t finalePartAccents[3];
+
 // Where each part's time 0 lies in the soundtrack file, in ms.
 inline constexpr int32_t cloudsPartFileMs = 29078;
 inline constexpr int32_t boxesPartFileMs = 120563;
