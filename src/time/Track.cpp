@@ -20,7 +20,7 @@ void Track::addKey(float value, int32_t timeMs) {
 
 float Track::valueAt(int32_t t) {
     if (!active_) return defaultValue_;
-    if (t == cachedTime_) return cachedValue_;
+    if (cacheFilled_ && t == cachedTime_) return cachedValue_;
     float value;
     if (keys_.empty()) {
         value = defaultValue_;
@@ -36,10 +36,12 @@ float Track::valueAt(int32_t t) {
         else if (segments_[d].durationMs == 0)
             value = keys_[n].value;
         else
-            value = segments_[d].slope * static_cast<float>(t - keys_[d].timeMs) + keys_[d].value;
+            // The distance is taken in 64 bits: far extrapolation must not overflow.
+            value = segments_[d].slope * static_cast<float>(int64_t{t} - keys_[d].timeMs) + keys_[d].value;
     }
     cachedValue_ = value;
     cachedTime_ = t;
+    cacheFilled_ = true;
     return value;
 }
 

@@ -36,6 +36,8 @@ private:
     float defaultValue_;
     float cachedValue_ = 0.0f;
     int32_t cachedTime_ = -1;
+    // Without it a fresh track would answer its first query for -1 ms from an empty cache.
+    bool cacheFilled_ = false;
     int32_t startTime_ = 0;
     std::vector<Key> keys_;
     std::vector<Segment> segments_;
