@@ -13,12 +13,18 @@ namespace platform {
 // alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
 // the display to width x height. Returns false with `error` set on any failure.
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error);
-void closeWindow();
+// Releases the context and the window. Returns false when the context could not be made
+// non-current (it is deleted all the same).
+bool closeWindow();
 void swapWindow();
 // The drawable size in pixels (may differ from the requested size in fullscreen).
 void drawableSize(int& width, int& height);
 // Whether a real display is present (a normal run must not play invisibly on an offscreen driver).
 bool hasDisplay();
+// The application name the window system groups the window under (the X11 WM class). Takes
+// effect only when called before anything touches the video layer (the first window, message
+// box or hasDisplay()).
+void setAppName(const std::string& name);
 
 // ---- Events ----
 

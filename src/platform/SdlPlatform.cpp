@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -14,6 +15,7 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
+std::string appName;
 
 // SDL scancodes (USB usage ids) to PC set-1 scan codes without the extended flag.
 int toSet1(SDL_Scancode code) {
@@ -116,6 +118,11 @@ int toSet1(SDL_Scancode code) {
 
 bool videoReady(std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!appName.empty()) {
+        // X11 reads the WM class once, when the video layer starts; a user's own choice wins.
+        SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
+        setenv("SDL_VIDEO_X11_WMCLASS", appName.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -131,6 +138,8 @@ bool hasDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
+
+void setAppName(const std::string& name) { appName = name; }
 
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error) {
     if (!videoReady(error)) return false;
@@ -162,14 +171,19 @@ bool openWindow(int width, int height, bool fullscreen, const std::string& title
     return true;
 }
 
-void closeWindow() {
-    if (context) SDL_GL_DeleteContext(context);
+bool closeWindow() {
+    bool released = true;
+    if (context) {
+        if (SDL_GL_MakeCurrent(window, nullptr) != 0) released = false;
+        SDL_GL_DeleteContext(context);
+    }
     if (window) {
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_ShowCursor(SDL_ENABLE);
         SDL_DestroyWindow(window);
     }
     context = nullptr;
     window = nullptr;
+    return released;
 }
 
 void swapWindow() {
