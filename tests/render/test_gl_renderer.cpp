@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
 #include "resources/Image.h"
 #include "support/GlTestContext.h"
@@ -153,6 +154,20 @@ TEST_F(GLRendererTest, SmoothingFlagsAndRememberedState) {
     for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH})
         EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending must survive smoothing being switched off";
+}
+
+TEST_F(GLRendererTest, FillConvexSwitchesPolygonSmoothingOffBehindTheRenderersBack) {
+    GLRenderer renderer(640, 480);
+    renderer.setSmooth(true);
+    fillConvex(renderer, {{10, 10}, {60, 10}, {60, 60}}, Colour{1, 1, 1, 1});
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH));
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_TRUE(renderer.isSmooth());
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(50, 20)));
+    // The next stroke turns it back on and restores the remembered flag.
+    strokeOutline(renderer, {{100, 100}, {200, 100}}, Colour{1, 1, 1, 1});
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_SMOOTH));
+    renderer.setSmooth(false);
 }
 
 TEST_F(GLRendererTest, LineWidthRoundTrips) {
