@@ -1,0 +1,148 @@
+#include "resources/Mesh.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/Random.h"
+#include "render/Tessellator.h"
+#include "time/Clock.h"
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+MeshText::MeshText(const char* begin, const char* end)
+    : pos_(begin), end_(end), linesLeft_(static_cast<size_t>(std::count(begin, end, '\n'))) {}
+
+void MeshText::nextLine() {
+    const void* feed = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
+    if (!feed) return;
+    pos_ = static_cast<const char*>(feed) + 1;
+    --linesLeft_;
+}
+
+MeshText::Scan& MeshText::Scan::space() {
+    if (ok_)
+        while (p_ < end_ && isSpace(*p_)) ++p_;
+    return *this;
+}
+
+MeshText::Scan& MeshText::Scan::literal(const char* text) {
+    if (!ok_) return *this;
+    const size_t n = std::strlen(text);
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, text, n) != 0) {
+        ok_ = false;
+        return *this;
+    }
+    p_ += n;
+    return *this;
+}
+
+MeshText::Scan& MeshText::Scan::integer(int32_t& out) {
+    space();
+    if (!ok_) return *this;
+    const char* p = p_;
+    bool negative = false;
+    if (p < end_ && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end_ || !isDigit(*p)) {
+        ok_ = false;
+        return *this;
+    }
+    int64_t value = 0;
+    for (; p < end_ && isDigit(*p); ++p)
+        value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{std::numeric_limits<int32_t>::max()} + 1);
+    if (negative) value = -value;
+    out = static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+    p_ = p;
+    return *this;
+}
+
+MeshText::Scan& MeshText::Scan::number(float& out) {
+    space();
+    if (!ok_) return *this;
+    const char* p = p_;
+    // from_chars takes no '+', scanf does.
+    if (p < end_ && *p == '+' && p + 1 < end_ && *(p + 1) != '-') ++p;
+    float value = 0.0f;
+    const auto [next, error] = std::from_chars(p, end_, value, std::chars_format::general);
+    // Infinities, NaNs and numbers out of float range are refused: they would poison every vertex.
+    if (error != std::errc() || !std::isfinite(value)) {
+        ok_ = false;
+        return *this;
+    }
+    out = value;
+    p_ = next;
+    return *this;
+}
+
+size_t boundedCount(int32_t count, const MeshText& text) {
+    if (count <= 0) return 0;
+    return std::min(static_cast<size_t>(count), text.linesLeft() + 1);
+}
+
+void Mesh::parse(MeshText& text) {
+    int32_t count = -1;
+    MeshText::Scan(text).space().literal("vertices=").integer(count);
+    text.nextLine();
+    const size_t n = boundedCount(count, text);
+    rest_.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        float x = 0.0f, y = 0.0f;
+        MeshText::Scan(text).space().literal("x=").number(x).literal(",y=").number(y);
+        addVertex(x, y);
+        text.nextLine();
+    }
+    reset();
+}
+
+void Mesh::addVertex(float x, float y) { rest_.push_back({x, y}); }
+
+void Mesh::reset() {
+    nextJitterTime_ = 0;
+    restore();
+    jittering_ = false;
+}
+
+// Assignment reuses the current list's storage once it has the size: no allocation per frame.
+void Mesh::restore() { current_ = rest_; }
+
+bool Mesh::jitterDue() const { return jittering_ && Clock::instance().elapsedMs() > nextJitterTime_; }
+
+void Mesh::jitter() {
+    const int n = static_cast<int>(current_.size());
+    if (n == 0) return;
+    const int k = crt::rand() % n;
+    for (int step = 0; step < k; ++step) {
+        const int i = crt::rand() % n;
+        const int dx = crt::rand() % 11 - 5;
+        const int dy = crt::rand() % 11 - 5;
+        current_[i].x += static_cast<float>(dx) * 0.1f;
+        current_[i].y += static_cast<float>(dy) * 0.1f;
+    }
+    nextJitterTime_ = Clock::instance().elapsedMs() + crt::rand() % 10;
+}
+
+void Mesh::drawFilled(Point2 position, float alpha) {
+    if (jitterDue()) jitter();
+    tessBeginPolygon(1.0f, 1.0f, 1.0f, alpha);
+    for (const Point2& p : current_) tessAddVertex(p.x + position.x, p.y + position.y);
+    tessEndPolygon();
+}
+
+void Mesh::drawOutline(Point2 position, float alpha) {
+    float width = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    glLineWidth(1.5f);
+    glColor4f(0.4f, 0.4f, 0.4f, alpha * 0.5f);
+    glBegin(GL_LINE_LOOP);
+    for (const Point2& p : current_) glVertex2f(p.x + position.x, p.y + position.y);
+    glEnd();
+    glLineWidth(width);
+}
