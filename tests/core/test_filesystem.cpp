@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "resources/Archive.h"
+#include "resources/FileSystem.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string contents(prcore::MemoryStream* stream) {
+    std::unique_ptr<prcore::MemoryStream> owned(stream);
+    if (!owned) return "<null>";
+    return std::string(reinterpret_cast<const char*>(owned->data()), static_cast<size_t>(owned->size()));
+}
+
+// An opener that claims every name but serves none, and one that logs what it is asked.
+class ClaimsAll : public FileOpener {
+public:
+    bool exists(const std::string&) override { return true; }
+    prcore::MemoryStream* open(const std::string&) override { return nullptr; }
+};
+class Logging : public FileOpener {
+public:
+    bool exists(const std::string& name) override {
+        asked.push_back(name);
+        return true;
+    }
+    prcore::MemoryStream* open(const std::string& name) override {
+        asked.push_back(name);
+        return new prcore::MemoryStream(nullptr, 0);
+    }
+    std::vector<std::string> asked;
+};
+
+// Runs each test in a fresh directory, as the show runs in the directory of its data.
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rulo_files_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+    }
+    // data.rulo holding "data/shared.txt" = "from archive", "data/only.txt" = "archived".
+    void writeArchive() {
+        const std::string block = "from archivearchived";
+        uLongf size = compressBound(block.size());
+        std::string packed(size, '\0');
+        ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                           reinterpret_cast<const Bytef*>(block.data()), block.size()),
+                  Z_OK);
+        packed.resize(size);
+        writeFile("data.rulo", "$$$corvanel$$$v1.0\nEntries=2 Size=20\nentry=data/shared.txt 0 12\n"
+                               "entry=data/only.txt 12 8\n" + packed);
+    }
+    std::string dir;
+    std::filesystem::path previous;
+};
+
+TEST_F(FileSystemTest, LooseFilesWinOverTheArchive) {
+    writeArchive();
+    writeFile("data/shared.txt", "from disk");
+    FileSystem files;
+    Archive archive("data.rulo");
+    files.addOpener(&archive);
+
+    EXPECT_EQ(contents(files.open("data/shared.txt")), "from disk");
+    EXPECT_EQ(contents(files.open("data/only.txt")), "archived");
+    EXPECT_TRUE(files.exists("data/only.txt"));
+    EXPECT_FALSE(files.exists("data/Only.txt"));
+    EXPECT_FALSE(files.exists("data/none.txt"));
+    EXPECT_EQ(files.open("data/none.txt"), nullptr);
+
+    // Each open is a new stream with its own position over equal bytes.
+    std::unique_ptr<prcore::MemoryStream> a(files.open("data/shared.txt")), b(files.open("data/shared.txt"));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    char byte;
+    a->read(&byte, 1);
+    EXPECT_EQ(a->position(), 1);
+    EXPECT_EQ(b->position(), 0);
+}
+
+TEST_F(FileSystemTest, NamesOnDiskNeverLoadTheArchive) {
+    writeFile("data.rulo", "not an archive at all");
+    writeFile("rulo_p.mp3", "bytes");
+    FileSystem files;
+    Archive archive("data.rulo");
+    files.addOpener(&archive);
+
+    EXPECT_TRUE(files.exists("rulo_p.mp3"));
+    EXPECT_EQ(contents(files.open("rulo_p.mp3")), "bytes");
+    EXPECT_FALSE(archive.loaded());
+    // Only a name missing on disk reaches the (broken) archive.
+    EXPECT_THROW(files.exists("data/clouds/cloud1.txt"), prcore::Exception);
+}
+
+TEST_F(FileSystemTest, TheFirstOpenerThatClaimsANameServesItEvenWithNothing) {
+    ClaimsAll claims;
+    Logging later;
+    FileSystem files;
+    files.addOpener(&claims);
+    files.addOpener(&later);
+    EXPECT_EQ(files.open("missing.png"), nullptr);
+    EXPECT_TRUE(later.asked.empty());
+
+    writeFile("present.png", "png");
+    EXPECT_EQ(contents(files.open("present.png")), "png");  // the plain opener still comes first
+}
+
+TEST_F(FileSystemTest, OpenOrThrowNamesTheMissingFile) {
+    FileSystem files;
+    try {
+        files.openOrThrow("data/small_ants/frame9.png");
+        FAIL() << "no exception";
+    } catch (const prcore::Exception& e) {
+        EXPECT_NE(e.message().find("data/small_ants/frame9.png"), std::string::npos) << e.message();
+    }
+}
+
+}  // namespace
