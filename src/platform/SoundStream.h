@@ -10,27 +10,45 @@ class SoundStream {
 public:
     enum class State { Stopped, Playing, Paused };
 
-    // Opens the audio output at `rate` Hz; false when no output can be opened.
+    // Decoded audio is always 16-bit stereo at this rate; an output at any other rate is refused.
+    static constexpr int Rate = 44100;
+    static constexpr int BytesPerFrame = 4;
+
+    // Opens the audio device at `rate` Hz (paused until startOutput); false when no device can be
+    // opened (for example none present) or `rate` is not Rate. True when an output is already open.
     static bool initOutput(int rate);
-    // Starts the output running; false on failure.
+    // Capture seam: opens an output with no device and no audio thread. Nothing is heard and
+    // time does not pass by itself; the owner pulls the mixed audio with mix(), deterministically.
+    static bool initOutputWithoutDevice(int rate);
+    // Starts the device running (no-op without a device); false on failure or when none is open.
     static bool startOutput();
-    // Shuts the output down (the audio thread stops before this returns).
+    // Shuts the output down: the audio thread has stopped before this returns. Streams survive and
+    // keep their state; a later initOutput can pick them up again.
     static void shutdownOutput();
+    // Mixes the next `frames` stereo frames of every playing stream into `out` (2 * frames
+    // samples, saturated), advancing them; a stream that runs out becomes Stopped. The device
+    // callback is built on this; without a device it is how a capture pulls the audio. Never call
+    // it while a device is open (the device thread already consumes the streams). Thread-safe
+    // against the stream operations below.
+    static void mix(int16_t* out, int frames);
 
     // A stream over `size` bytes at `data` (borrowed: the block must outlive the stream).
     // nullptr when the bytes are not a decodable MP3.
     static std::unique_ptr<SoundStream> createFromMemory(const uint8_t* data, int32_t size);
 
     virtual ~SoundStream() = default;
-    // Starts playing from the current position (flush: drop what was queued).
+    // Starts playing from the current position. Streams mix straight from their decoded audio and
+    // queue nothing, so `flush` has nothing to drop. At the end of the stream it stays Stopped.
     virtual bool play(bool flush) = 0;
     // Pauses a playing stream; false when it is not playing.
     virtual bool pause() = 0;
-    // Resumes a paused or stopped stream; false on failure.
+    // Resumes a paused or stopped stream (true for one already playing); false on failure.
     virtual bool resume() = 0;
-    // Moves to a byte position of the decoded stream; false when out of range.
+    // Moves to a byte position of the decoded stream (rounded down to a whole frame) without
+    // changing the state; false when negative or past the end.
     virtual bool setPosition(int64_t bytes) = 0;
     virtual int64_t position() const = 0;
+    // Whole frames in `seconds` (rounded down) times BytesPerFrame.
     virtual int64_t seconds2Bytes(double seconds) const = 0;
     // Total decoded length in bytes.
     virtual int64_t length() const = 0;

@@ -1,0 +1,258 @@
+#include "platform/SoundStream.h"
+
+#include <SDL.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+class Mp3Stream;
+
+// The one output all streams play through. Our own mutex (not the SDL device lock) guards the
+// streams so that the deviceless capture path is just as safe as the device thread.
+struct Output {
+    std::mutex mutex;
+    std::vector<Mp3Stream*> streams;  // every live stream; only the playing ones are heard
+    SDL_AudioDeviceID device = 0;     // 0 without a device
+    bool open = false;
+};
+
+// Never destroyed: streams owned by static objects may unregister during exit.
+Output& output() {
+    static Output* instance = new Output;
+    return *instance;
+}
+
+// mpg123 reads the MP3 straight from the borrowed block through these.
+struct MemoryReader {
+    const uint8_t* data;
+    int64_t size;
+    int64_t position;
+};
+
+mpg123_ssize_t readMemory(void* handle, void* destination, size_t count) {
+    auto* reader = static_cast<MemoryReader*>(handle);
+    int64_t n = std::min<int64_t>(static_cast<int64_t>(count), reader->size - reader->position);
+    if (n <= 0) return 0;
+    std::memcpy(destination, reader->data + reader->position, static_cast<size_t>(n));
+    reader->position += n;
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t seekMemory(void* handle, off_t offset, int whence) {
+    auto* reader = static_cast<MemoryReader*>(handle);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader->position : reader->size;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    int64_t target = base + static_cast<int64_t>(offset);
+    if (target < 0 || target > reader->size) return -1;
+    reader->position = target;
+    return static_cast<off_t>(target);
+}
+
+// Decodes the whole MP3 to interleaved 16-bit stereo at SoundStream::Rate. Gapless decoding
+// drops the encoder's delay and padding (given a LAME/Info tag), so sample n of the result is
+// sample n of what was encoded. Decoding once up front lets seeks be exact copies; it runs at
+// several hundred times real time. False when nothing decodable is found.
+bool decodeMp3(const uint8_t* data, int32_t size, std::vector<int16_t>& pcm) {
+    static const bool initialised = mpg123_init() == MPG123_OK;
+    if (!initialised) return false;
+    int error = MPG123_OK;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123_new(nullptr, &error), &mpg123_delete);
+    if (!handle) return false;
+    mpg123_handle* mh = handle.get();
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
+    mpg123_format_none(mh);
+    if (mpg123_format(mh, SoundStream::Rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) return false;
+    MemoryReader reader{data, size, 0};
+    if (mpg123_replace_reader_handle(mh, &readMemory, &seekMemory, nullptr) != MPG123_OK) return false;
+    if (mpg123_open_handle(mh, &reader) != MPG123_OK) return false;
+
+    off_t expected = mpg123_length(mh);  // exact with a LAME tag, an estimate otherwise
+    if (expected > 0) pcm.reserve(static_cast<size_t>(expected) * 2 + 4096);
+    const size_t chunkSamples = 16384;
+    size_t used = 0;
+    int result = MPG123_OK;
+    for (;;) {
+        if (pcm.size() < used + chunkSamples) pcm.resize(used + chunkSamples);
+        size_t done = 0;
+        result = mpg123_read(mh, reinterpret_cast<unsigned char*>(pcm.data() + used), chunkSamples * 2, &done);
+        used += done / 2;
+        if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
+        break;  // MPG123_DONE, or an error: keep whatever decoded before it (a truncated file)
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    bool formatOk = mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK && rate == SoundStream::Rate &&
+                    channels == 2 && encoding == MPG123_ENC_SIGNED_16;
+    mpg123_close(mh);
+    used -= used % 2;
+    pcm.resize(used);
+    pcm.shrink_to_fit();
+    return formatOk && used > 0;
+}
+
+class Mp3Stream : public SoundStream {
+public:
+    explicit Mp3Stream(std::vector<int16_t> pcm) : pcm_(std::move(pcm)), frames_(static_cast<int64_t>(pcm_.size() / 2)) {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        output().streams.push_back(this);
+    }
+    ~Mp3Stream() override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        auto& list = output().streams;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+
+    bool play(bool) override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        state_ = frame_ < frames_ ? State::Playing : State::Stopped;
+        return true;
+    }
+    bool pause() override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        if (state_ != State::Playing) return false;
+        state_ = State::Paused;
+        return true;
+    }
+    bool resume() override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        state_ = frame_ < frames_ ? State::Playing : State::Stopped;
+        return true;
+    }
+    bool setPosition(int64_t bytes) override {
+        if (bytes < 0 || bytes / BytesPerFrame > frames_) return false;
+        std::lock_guard<std::mutex> lock(output().mutex);
+        frame_ = bytes / BytesPerFrame;
+        if (state_ == State::Playing && frame_ >= frames_) state_ = State::Stopped;
+        return true;
+    }
+    int64_t position() const override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        return frame_ * BytesPerFrame;
+    }
+    int64_t seconds2Bytes(double seconds) const override {
+        double frames = std::floor(seconds * Rate);
+        if (!std::isfinite(frames) || std::fabs(frames) > 1e15) return -1;
+        return static_cast<int64_t>(frames) * BytesPerFrame;
+    }
+    int64_t length() const override { return frames_ * BytesPerFrame; }
+    State state() const override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        return state_;
+    }
+
+    // Caller holds the output mutex.
+    void mixInto(int16_t* out, int frames) {
+        if (state_ != State::Playing) return;
+        int64_t n = std::min<int64_t>(frames, frames_ - frame_);
+        const int16_t* source = pcm_.data() + frame_ * 2;
+        for (int64_t i = 0; i < n * 2; ++i) {
+            int sum = out[i] + source[i];
+            out[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+        }
+        frame_ += n;
+        if (frame_ >= frames_) state_ = State::Stopped;
+    }
+
+private:
+    const std::vector<int16_t> pcm_;
+    const int64_t frames_;
+    int64_t frame_ = 0;
+    State state_ = State::Stopped;
+};
+
+// Caller holds the output mutex.
+void mixLocked(int16_t* out, int frames) {
+    std::memset(out, 0, static_cast<size_t>(frames) * SoundStream::BytesPerFrame);
+    for (Mp3Stream* stream : output().streams) stream->mixInto(out, frames);
+}
+
+void deviceCallback(void*, Uint8* buffer, int bytes) {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    mixLocked(reinterpret_cast<int16_t*>(buffer), bytes / SoundStream::BytesPerFrame);
+}
+
+}  // namespace
+
+bool SoundStream::initOutput(int rate) {
+    Output& out = output();
+    if (out.open) return true;
+    if (rate != Rate) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "rulo_p: no audio: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = Rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = &deviceCallback;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the hardware wants, we always mix this format.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        std::fprintf(stderr, "rulo_p: cannot open the audio device: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    out.device = device;
+    out.open = true;
+    return true;
+}
+
+bool SoundStream::initOutputWithoutDevice(int rate) {
+    Output& out = output();
+    if (out.open) return out.device == 0;
+    if (rate != Rate) return false;
+    out.open = true;
+    return true;
+}
+
+bool SoundStream::startOutput() {
+    Output& out = output();
+    if (!out.open) return false;
+    if (out.device != 0) SDL_PauseAudioDevice(out.device, 0);
+    return true;
+}
+
+void SoundStream::shutdownOutput() {
+    Output& out = output();
+    if (!out.open) return;
+    if (out.device != 0) {
+        // Must not hold our mutex here: closing waits for the callback, which takes it.
+        SDL_CloseAudioDevice(out.device);
+        out.device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    out.open = false;
+}
+
+void SoundStream::mix(int16_t* out, int frames) {
+    if (frames <= 0) return;
+    if (output().device != 0) {
+        // The device thread owns the streams' progress; pulling here would steal its audio.
+        std::memset(out, 0, static_cast<size_t>(frames) * BytesPerFrame);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(output().mutex);
+    mixLocked(out, frames);
+}
+
+std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, int32_t size) {
+    if (!data || size <= 0) return nullptr;
+    std::vector<int16_t> pcm;
+    if (!decodeMp3(data, size, pcm)) return nullptr;
+    return std::make_unique<Mp3Stream>(std::move(pcm));
+}
+
+}  // namespace platform
