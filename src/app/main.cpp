@@ -1,0 +1,122 @@
+// The program entry: settings, start-up in a fixed order, the frame loop, shutdown and the closing
+// boxes. The only place where failures become messages for the user and exit statuses.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/EndBoxes.h"
+#include "app/FrameLoop.h"
+#include "app/Settings.h"
+#include "display/Keyboard.h"
+#include "display/WindowDisplay.h"
+#include "parts/PartManager.h"
+#include "platform/Exception.h"
+#include "platform/Platform.h"
+#include "platform/TickSource.h"
+#include "render/GLRenderer.h"
+#include "render/Tessellator.h"
+#include "resources/Archive.h"
+#include "resources/AudioPlayer.h"
+#include "resources/FileSystem.h"
+#include "show/ShowParts.h"
+#include "time/Clock.h"
+
+int32_t screenWidth = 1024;
+int32_t screenHeight = 768;
+
+namespace {
+
+// The command line as one string of blank-separated words, without the program name.
+std::string joinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+void errorBox(const std::string& text, const std::string& caption) {
+    platform::messageBox(text, caption, platform::MbIconError);
+}
+
+// Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
+// the process on purpose: parts hold plain pointers to them.
+int playShow(bool fullscreen, bool credits) {
+    auto* archive = new Archive("data.rulo");
+    FileSystem::instance().addOpener(archive);
+    auto* display = new WindowDisplay(screenWidth, screenHeight);
+    auto* renderer = new GLRenderer(screenWidth, screenHeight);
+    installKeyboard();
+    Clock::instance().setScale(71.0f);
+    display->setFullscreen(fullscreen);
+    display->open();
+    tessInit();
+
+    PartManager& manager = PartManager::instance();
+    std::vector<Part*> parts = createShowParts(renderer);
+    manager.setFirst(parts.at(0));
+    for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
+    manager.initialiseAll();
+    manager.switchTo(0);
+
+    platform::TickSource& ticks = platform::tickSource();
+    uint32_t startMs = ticks.now();
+    int32_t frames = runFrameLoop(*display, manager);
+    uint32_t endMs = ticks.now();
+
+    manager.shutdown();
+    display->close();
+    if (credits) showCredits();
+    showFrameRateBox(startMs, endMs, frames);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Must precede the first touch of the video layer (the "Fullscreen?" box may be that).
+    platform::setAppName("Ostra");
+
+    std::string commandLine = joinArguments(argc, argv);
+    Settings settings(commandLine.c_str());
+    bool fullscreen;
+    if (settings.has("fullscreen"))
+        fullscreen = settings.getBool("fullscreen");
+    else
+        fullscreen = platform::messageBox("Fullscreen?", "", platform::MbYesNo) == platform::IdYes;
+    bool credits = true;
+    if (settings.has("credits")) credits = settings.getBool("credits");
+    if (settings.has("showcredits")) credits = settings.getBool("showcredits");
+    if (settings.has("showfps")) showFrameRate = settings.getBool("showfps");
+    if (settings.has("xres") && settings.has("yres")) {
+        screenWidth = settings.getInt("xres");
+        screenHeight = settings.getInt("yres");
+    }
+
+    int status;
+    try {
+        status = playShow(fullscreen, credits);
+    } catch (prcore::Exception* e) {
+        errorBox(e ? e->message() : std::string(), "Diver");
+        delete e;
+        status = -2;
+    } catch (const prcore::Exception& e) {
+        errorBox(e.message(), "Diver");
+        status = -1;
+    } catch (...) {
+        // The box says only "Diver"; a person at a terminal still learns what went wrong.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rulo_p: %s\n", e.what());
+        } catch (...) {
+        }
+        errorBox("Diver", "");
+        status = -2;
+    }
+    // The music may still be playing (a failure mid-show): stop its thread before exit.
+    AudioPlayer::shutdown();
+    return status;
+}
