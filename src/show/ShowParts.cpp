@@ -1,8 +1,9 @@
 #include "show/ShowParts.h"
 
+#include "show/BoxesPart.h"
 #include "show/LeadInPart.h"
 
 std::vector<Part*> createShowParts(Renderer* renderer) {
     // Each part lives to the end of the process: the manager keeps plain pointers.
-    return {new LeadInPart(renderer)};
+    return {new LeadInPart(renderer), new BoxesPart(renderer)};
 }
