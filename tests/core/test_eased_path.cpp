@@ -2,6 +2,8 @@
 // a one-point path, and starting against the show clock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/TickSource.h"
 #include "time/Clock.h"
 #include "time/EasedPath.h"
@@ -10,9 +12,9 @@ namespace {
 
 TEST(EasedPath, LinearWayGivesKeysOneMillisecondShortOfTheTwentyGrid) {
     EasedPath path;
-    Curve* linear = createLinearCurve();
-    path.addPoint({0, 0}, 0, linear);
-    path.addPoint({100, 50}, 1000, linear);
+    std::unique_ptr<Curve> linear(createLinearCurve());
+    path.addPoint({0, 0}, 0, linear.get());
+    path.addPoint({100, 50}, 1000, linear.get());
     path.build();
 
     const auto& xs = path.xTrack().keys();
@@ -40,9 +42,9 @@ TEST(EasedPath, LinearWayGivesKeysOneMillisecondShortOfTheTwentyGrid) {
 
 TEST(EasedPath, EaseWayFollowsTheEaseCurveAndStopsAtNinetyNinePointEight) {
     EasedPath path;
-    Curve* ease = createEaseCurve();
-    path.addPoint({100, 400}, 0, ease);
-    path.addPoint({600, 0}, 2000, ease);
+    std::unique_ptr<Curve> ease(createEaseCurve());
+    path.addPoint({100, 400}, 0, ease.get());
+    path.addPoint({600, 0}, 2000, ease.get());
     path.build();
     const auto& xs = path.xTrack().keys();
     ASSERT_EQ(xs.size(), 50u);
@@ -56,7 +58,8 @@ TEST(EasedPath, EaseWayFollowsTheEaseCurveAndStopsAtNinetyNinePointEight) {
 
 TEST(EasedPath, OnePointBuildsNoKeysAndGivesZero) {
     EasedPath path;
-    path.addPoint({300, 200}, 0, createLinearCurve());
+    std::unique_ptr<Curve> linear(createLinearCurve());
+    path.addPoint({300, 200}, 0, linear.get());
     path.build();
     EXPECT_TRUE(path.xTrack().keys().empty());
     path.startTracks();
@@ -66,10 +69,10 @@ TEST(EasedPath, OnePointBuildsNoKeysAndGivesZero) {
 
 TEST(EasedPath, LaterWaysSpanTheirOwnTimes) {
     EasedPath path;
-    Curve* linear = createLinearCurve();
-    path.addPoint({0, 0}, 0, linear);
-    path.addPoint({100, 0}, 1000, linear);
-    path.addPoint({100, 100}, 3000, linear);
+    std::unique_ptr<Curve> linear(createLinearCurve());
+    path.addPoint({0, 0}, 0, linear.get());
+    path.addPoint({100, 0}, 1000, linear.get());
+    path.addPoint({100, 100}, 3000, linear.get());
     path.build();
     const auto& ys = path.yTrack().keys();
     ASSERT_EQ(ys.size(), 100u);
@@ -88,9 +91,9 @@ TEST(EasedPath, CurrentValuesRunFromTheStartOnTheShowClock) {
     Clock::instance().update();
 
     EasedPath path;
-    Curve* linear = createLinearCurve();
-    path.addPoint({10, 20}, 0, linear);
-    path.addPoint({110, 220}, 1000, linear);
+    std::unique_ptr<Curve> linear(createLinearCurve());
+    path.addPoint({10, 20}, 0, linear.get());
+    path.addPoint({110, 220}, 1000, linear.get());
     path.build();
     EXPECT_EQ(path.currentX(), 0.0f) << "not started yet";
     path.startTracks();

@@ -2,6 +2,8 @@
 // order, the one-entry cache and starting against the show clock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdint>
 
 #include "platform/TickSource.h"
@@ -84,7 +86,7 @@ TEST(Track, OneEntryCacheKeepsAnOldAnswerUntilAnotherTimeIsAsked) {
 }
 
 TEST(Curve, EaseCurveWorkedValues) {
-    Curve* ease = createEaseCurve();
+    std::unique_ptr<Curve> ease(createEaseCurve());
     EXPECT_TRUE(ease->track().isActive());
     EXPECT_EQ(ease->lengthMs(), 1000.0f);
     struct Case {
@@ -103,7 +105,7 @@ TEST(Curve, EaseCurveWorkedValues) {
 }
 
 TEST(Curve, LinearCurveRunsFromZeroToAThousand) {
-    Curve* linear = createLinearCurve();
+    std::unique_ptr<Curve> linear(createLinearCurve());
     for (float t : {0.0f, 1.0f, 250.0f, 999.0f, 1000.0f}) EXPECT_FLOAT_EQ(linear->valueAtTime(t), t);
     EXPECT_FLOAT_EQ(linear->valueAtTime(1500.0f), 1000.0f);
 }
