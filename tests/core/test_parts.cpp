@@ -37,7 +37,10 @@ private:
 
 class PartsTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setTickSource(&ticks); }
+    void SetUp() override {
+        platform::setTickSource(&ticks);
+        Clock::instance().restart();  // part time 0 now, whatever earlier tests left behind
+    }
     void TearDown() override {
         PartContext::instance().setKeyMap(nullptr);
         platform::setTickSource(nullptr);
