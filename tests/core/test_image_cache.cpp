@@ -17,7 +17,7 @@
 
 namespace {
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 1;
     uint32_t height = 1;
     int colourType = PNG_COLOR_TYPE_RGBA;
@@ -28,9 +28,9 @@ struct PngSpec {
     std::vector<uint8_t> paletteAlpha;
 };
 
-PngSpec makeSpec(uint32_t width, uint32_t height, int colourType, int bitDepth, std::vector<uint8_t> raw,
+PngPicture makePicture(uint32_t width, uint32_t height, int colourType, int bitDepth, std::vector<uint8_t> raw,
              bool interlaced = false) {
-    PngSpec s;
+    PngPicture s;
     s.width = width;
     s.height = height;
     s.colourType = colourType;
@@ -45,7 +45,7 @@ void appendBytes(png_structp png, png_bytep data, size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-std::vector<uint8_t> encodePng(const PngSpec& spec) {
+std::vector<uint8_t> encodePng(const PngPicture& picture) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -55,16 +55,16 @@ std::vector<uint8_t> encodePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.paletteAlpha.empty())
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), static_cast<int>(picture.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = spec.raw.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    for (uint32_t y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(spec.raw.data() + y * rowBytes);
+    const size_t rowBytes = picture.raw.size() / picture.height;
+    std::vector<png_bytep> rows(picture.height);
+    for (uint32_t y = 0; y < picture.height; ++y) rows[y] = const_cast<png_bytep>(picture.raw.data() + y * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -104,12 +104,12 @@ protected:
 };
 
 TEST_F(ImageCacheTest, RgbaPixelsComeOutAsArgbWordsRowZeroFirst) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.raw = {255, 0, 0, 255, 0, 255, 0, 128,  // red, half-transparent green
+    PngPicture picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.raw = {255, 0, 0, 255, 0, 255, 0, 128,  // red, half-transparent green
                 0, 0, 255, 0, 10, 20, 30, 40};  // transparent blue, a mixed colour
-    memory.files["pics/a.png"] = encodePng(spec);
+    memory.files["pics/a.png"] = encodePng(picture);
     Image* image = cache.get("pics/a.png");
     ASSERT_EQ(image->width(), 2);
     ASSERT_EQ(image->height(), 2);
@@ -128,21 +128,21 @@ TEST_F(ImageCacheTest, RgbaPixelsComeOutAsArgbWordsRowZeroFirst) {
 TEST_F(ImageCacheTest, EveryColourTypeBecomesThirtyTwoBitArgb) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngPicture picture;
         uint32_t first;
         uint32_t last;
     };
-    PngSpec gray = makeSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0xFF});
-    PngSpec grayAlpha = makeSpec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0x80, 0xFF, 0x00});
-    PngSpec rgb = makeSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
-    PngSpec rgba16 = makeSpec(1, 2, PNG_COLOR_TYPE_RGBA, 16, {0x12, 0xFF, 0x34, 0, 0x56, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
-    PngSpec gray1 = makeSpec(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x81});
-    PngSpec palette = makeSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
+    PngPicture gray = makePicture(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0xFF});
+    PngPicture grayAlpha = makePicture(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0x80, 0xFF, 0x00});
+    PngPicture rgb = makePicture(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
+    PngPicture rgba16 = makePicture(1, 2, PNG_COLOR_TYPE_RGBA, 16, {0x12, 0xFF, 0x34, 0, 0x56, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+    PngPicture gray1 = makePicture(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x81});
+    PngPicture palette = makePicture(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
     palette.palette = {{200, 100, 50}, {7, 8, 9}};
     palette.paletteAlpha = {0x20};
     std::vector<uint8_t> big(9 * 9 * 4);
     for (size_t i = 0; i < big.size(); i += 4) big[i] = big[i + 3] = static_cast<uint8_t>(i / 4);
-    PngSpec interlaced = makeSpec(9, 9, PNG_COLOR_TYPE_RGBA, 8, big, true);
+    PngPicture interlaced = makePicture(9, 9, PNG_COLOR_TYPE_RGBA, 8, big, true);
     for (const Case& c : {Case{"gray", gray, 0xFF404040u, 0xFFFFFFFFu},
                           Case{"gray+alpha", grayAlpha, 0x80404040u, 0x00FFFFFFu},
                           Case{"rgb", rgb, 0xFF010203u, 0xFF040506u},
@@ -151,10 +151,10 @@ TEST_F(ImageCacheTest, EveryColourTypeBecomesThirtyTwoBitArgb) {
                           Case{"palette+tRNS", palette, 0xFF070809u, 0x20C86432u},
                           Case{"interlaced", interlaced, 0x00000000u, 0x50500000u}}) {
         const std::string name = std::string("types/") + c.what + ".png";
-        memory.files[name] = encodePng(c.spec);
+        memory.files[name] = encodePng(c.picture);
         Image* image = cache.get(name);
-        ASSERT_EQ(image->width(), static_cast<int32_t>(c.spec.width)) << c.what;
-        ASSERT_EQ(image->height(), static_cast<int32_t>(c.spec.height)) << c.what;
+        ASSERT_EQ(image->width(), static_cast<int32_t>(c.picture.width)) << c.what;
+        ASSERT_EQ(image->height(), static_cast<int32_t>(c.picture.height)) << c.what;
         const size_t count = static_cast<size_t>(image->width()) * image->height();
         EXPECT_EQ(image->pixels()[0], c.first) << c.what;
         EXPECT_EQ(image->pixels()[count - 1], c.last) << c.what;
@@ -165,10 +165,10 @@ TEST_F(ImageCacheTest, EveryColourTypeBecomesThirtyTwoBitArgb) {
 }
 
 TEST_F(ImageCacheTest, SameNameLoadsOnceAndServesTheSameImageCaseMatters) {
-    PngSpec spec = makeSpec(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4});
-    memory.files["ants/frame1.png"] = encodePng(spec);
-    spec.raw = {9, 9, 9, 9};
-    memory.files["ants/Frame1.png"] = encodePng(spec);
+    PngPicture picture = makePicture(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4});
+    memory.files["ants/frame1.png"] = encodePng(picture);
+    picture.raw = {9, 9, 9, 9};
+    memory.files["ants/Frame1.png"] = encodePng(picture);
 
     Image* first = cache.get("ants/frame1.png");
     Image* again = cache.get("ants/frame1.png");
@@ -185,7 +185,7 @@ TEST_F(ImageCacheTest, SameNameLoadsOnceAndServesTheSameImageCaseMatters) {
 
 TEST_F(ImageCacheTest, SingletonReadsLooseFilesFromDisk) {
     const std::string path = ::testing::TempDir() + "image_cache_disk.png";
-    std::vector<uint8_t> bytes = encodePng(makeSpec(1, 1, PNG_COLOR_TYPE_RGB, 8, {7, 8, 9}));
+    std::vector<uint8_t> bytes = encodePng(makePicture(1, 1, PNG_COLOR_TYPE_RGB, 8, {7, 8, 9}));
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -197,7 +197,7 @@ TEST_F(ImageCacheTest, SingletonReadsLooseFilesFromDisk) {
 }
 
 TEST_F(ImageCacheTest, FailuresRaiseErrorsNamingTheFileAndCacheNothing) {
-    std::vector<uint8_t> good = encodePng(makeSpec(4, 4, PNG_COLOR_TYPE_RGBA, 8, std::vector<uint8_t>(64, 7)));
+    std::vector<uint8_t> good = encodePng(makePicture(4, 4, PNG_COLOR_TYPE_RGBA, 8, std::vector<uint8_t>(64, 7)));
     memory.files["x/cut.png"] = std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2);
     memory.files["x/text.png"] = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
     memory.files["x/empty.png"] = {};
@@ -226,7 +226,7 @@ TEST_F(ImageCacheTest, FailuresRaiseErrorsNamingTheFileAndCacheNothing) {
 
 // A header chunk with the given size and a valid checksum, followed by a tiny data chunk.
 std::vector<uint8_t> forgedHeader(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> good = encodePng(makeSpec(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}));
+    std::vector<uint8_t> good = encodePng(makePicture(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}));
     auto put32 = [](uint8_t* p, uint32_t v) {
         p[0] = static_cast<uint8_t>(v >> 24);
         p[1] = static_cast<uint8_t>(v >> 16);
