@@ -1,9 +1,10 @@
 #include "show/ShowParts.h"
 
 #include "show/BoxesPart.h"
+#include "show/CloudsPart.h"
 #include "show/LeadInPart.h"
 
 std::vector<Part*> createShowParts(Renderer* renderer) {
     // Each part lives to the end of the process: the manager keeps plain pointers.
-    return {new LeadInPart(renderer), new BoxesPart(renderer)};
+    return {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer)};
 }

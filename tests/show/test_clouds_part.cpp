@@ -1,0 +1,203 @@
+// The clouds part played frame by frame on a stepped clock in a real GL window, with the generated
+// data and a silent audio driver: what its schedule shows at chosen moments, read back as pixels.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/TickSource.h"
+#include "render/GLRenderer.h"
+#include "render/GradientPanel.h"
+#include "render/GrassField.h"
+#include "render/RingBlob.h"
+#include "render/Tessellator.h"
+#include "resources/Archive.h"
+#include "resources/AudioPlayer.h"
+#include "resources/FileSystem.h"
+#include "resources/MeshAnimation.h"
+#include "show/CloudsPart.h"
+#include "show/WingedSwarm.h"
+#include "support/GlTestContext.h"
+#include "time/Clock.h"
+
+namespace {
+
+using testgl::Rgba;
+
+bool white(const Rgba& p) { return p.r > 250 && p.g > 250 && p.b > 250; }
+// The panel's blue over white: blue clearly above red.
+bool bluish(const Rgba& p) { return p.b > p.r + 25 && p.r < 230; }
+bool grassGreen(const Rgba& p) { return p.g > p.r + 40 && p.g > p.b + 40; }
+bool blobYellow(const Rgba& p) { return p.r > 220 && p.g > 220 && p.b < 80; }
+
+::testing::AssertionResult pixelIs(bool (*test)(const Rgba&), const char* what, float x, float y) {
+    const Rgba p = testgl::pixelAtVirtual(x, y);
+    if (test(p)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") = (" << int(p.r) << ", " << int(p.g)
+                                         << ", " << int(p.b) << ") is not " << what;
+}
+#define EXPECT_PIXEL(test, x, y) EXPECT_TRUE(pixelIs(test, #test, x, y))
+
+// The whole back buffer, to count pixels in a virtual-space rectangle.
+class Frame {
+public:
+    Frame() {
+        platform::drawableSize(width_, height_);
+        pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    Rgba at(int x, int y) const { return pixels_[static_cast<size_t>((height_ - 1 - y) * width_ + x)]; }
+    int count(bool (*test)(const Rgba&), float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * height_ / 480); y < static_cast<int>(y1 * height_ / 480); ++y)
+            for (int x = static_cast<int>(x0 * width_ / 640); x < static_cast<int>(x1 * width_ / 640); ++x)
+                n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    // Pixels of the rectangle that differ from the row's colour at reference column `refX`: the
+    // panel is uniform along a row, so these are what is drawn over it.
+    int differingFromRow(float refX, float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * height_ / 480); y < static_cast<int>(y1 * height_ / 480); ++y) {
+            const Rgba ref = at(static_cast<int>(refX * width_ / 640), y);
+            for (int x = static_cast<int>(x0 * width_ / 640); x < static_cast<int>(x1 * width_ / 640); ++x) {
+                const Rgba p = at(x, y);
+                n += std::abs(p.r - ref.r) > 30 || std::abs(p.g - ref.g) > 30 || std::abs(p.b - ref.b) > 30 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Rgba> pixels_;
+};
+
+// A dark pixel (the wings' black stroke) within a few pixels of a virtual-space point.
+bool darkNear(Point2 at) {
+    const Frame frame;
+    return frame.count([](const Rgba& p) { return p.r < 70 && p.g < 70 && p.b < 70; }, at.x - 5, at.y - 5,
+                       at.x + 6, at.y + 6) > 0;
+}
+
+class CloudsPartTest : public testgl::GlTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        static Archive archive(RULO_BUILD_DIR "/data.rulo");
+        static bool added = false;
+        if (!added) FileSystem::instance().addOpener(&archive);
+        added = true;
+    }
+
+    void SetUp() override {
+        testgl::GlTest::SetUp();
+        std::FILE* data = std::fopen(RULO_BUILD_DIR "/data.rulo", "rb");
+        ASSERT_TRUE(data) << RULO_BUILD_DIR "/data.rulo is missing: build the rulo_data target";
+        std::fclose(data);
+        tessInit();
+        platform::setTickSource(&ticks);
+        ticks.set(7000);
+        // As in the show: the part is built while the clock still reads 0.
+        Clock::instance().restart();
+        part.initialise();
+        part.activate();
+    }
+    void TearDown() override { platform::setTickSource(nullptr); }
+
+    // One frame at part time `ms`.
+    void frameAt(int32_t ms) {
+        ticks.advance(static_cast<uint32_t>(ms - now));
+        now = ms;
+        part.renderFrame();
+    }
+    // Frames `step` ms apart until the part's clock reads `ms`.
+    void runTo(int32_t ms, int32_t step = 100) {
+        while (now < ms) frameAt(ms - now < step ? ms : now + step);
+    }
+
+    platform::SteppedTickSource ticks;
+    GLRenderer renderer{640, 480};
+    CloudsPart part{&renderer};
+    int32_t now = 0;
+};
+
+TEST_F(CloudsPartTest, PlaysItsScheduleOnWhiteWithMusic) {
+    EXPECT_TRUE(AudioPlayer::instance().isPlaying("rulo_p.mp3")) << "activation starts the music";
+
+    // The first frame is already white: the schedule turns the background white at 0 ms.
+    frameAt(0);
+    for (auto [x, y] : {std::pair{5.0f, 5.0f}, {320.0f, 240.0f}, {630.0f, 470.0f}, {100.0f, 455.0f}})
+        EXPECT_PIXEL(white, x, y);
+
+    // The panel fades in from 301 ms behind the blob, which the conductor has put on its arc.
+    runTo(5000);
+    EXPECT_TRUE(part.panel().isOn());
+    EXPECT_PIXEL(bluish, 60, 60);
+    EXPECT_PIXEL(white, 5, 5);
+    const Point2 blobAt = part.blob().position();
+    EXPECT_GT(blobAt.x, 0.0f);
+    EXPECT_LT(blobAt.x, 640.0f);
+    EXPECT_PIXEL(blobYellow, blobAt.x, blobAt.y);
+
+    // The grass field is on after 40315 ms; swarms and clouds are still waiting.
+    runTo(44660);
+    const Point2 swarmStart = part.swarm(0).members()[0]->position();
+    frameAt(44700);
+    EXPECT_EQ(part.releasedClouds(), 0) << "no cloud at exactly 44700 ms";
+    EXPECT_PIXEL(grassGreen, 320, 458);
+    {
+        const Frame frame;
+        EXPECT_EQ(frame.count(white, 25, 25, 615, 420), 0) << "nothing white inside the panel yet";
+    }
+    frameAt(44716);
+    EXPECT_EQ(part.releasedClouds(), 1);
+    EXPECT_EQ(part.cloud(0).startTime(), 44716);
+    EXPECT_LT(part.cloud(1).startTime(), 0);
+    EXPECT_FLOAT_EQ(part.swarm(0).members()[0]->position().x, swarmStart.x) << "swarms wait for 45000 ms";
+
+    frameAt(45000);
+    EXPECT_NE(part.swarm(0).members()[0]->position().x, swarmStart.x) << "the first swarm sets off at 45000 ms";
+
+    // The first cloud has drawn itself in where its tracks put it (x about -48, y 75, the drawing
+    // spanning some 330 x 80 units): over the panel, whose rows are otherwise uniform.
+    runTo(47000);
+    EXPECT_GT(part.cloud(0).currentIndex(), 0u);
+    {
+        const Frame frame;
+        EXPECT_GT(frame.differingFromRow(610, 25, 100, 290, 180), 300);
+    }
+
+    // The winged agents are on screen by now, their black strokes where they fly.
+    runTo(52000);
+    int seen = 0;
+    for (int s = 0; s < 3; ++s)
+        for (const auto& member : part.swarm(s).members()) {
+            const Point2 at = member->position();
+            if (at.x < 10 || at.x > 630 || at.y < 10 || at.y > 470) continue;
+            EXPECT_TRUE(darkNear(at)) << "swarm " << s << " member at (" << at.x << ", " << at.y << ")";
+            ++seen;
+        }
+    EXPECT_GE(seen, 2);
+
+    runTo(64100);
+    EXPECT_EQ(part.releasedClouds(), 3);
+
+    // The grass stands until the schedule hides it at 91000 ms.
+    runTo(90960);
+    EXPECT_PIXEL(grassGreen, 320, 458);
+    EXPECT_EQ(part.grassHiddenCount(), 0);
+    frameAt(91000);
+    EXPECT_EQ(part.grassHiddenCount(), 1);
+    EXPECT_FALSE(part.grass().isVisible());
+    EXPECT_PIXEL(white, 320, 458);
+    runTo(91480);
+    EXPECT_PIXEL(white, 320, 458);
+}
+
+}  // namespace
