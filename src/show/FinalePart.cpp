@@ -1,0 +1,82 @@
+#include "show/FinalePart.h"
+
+#include <GL/gl.h>
+
+#include <string>
+
+#include "render/Renderer.h"
+#include "resources/AudioPlayer.h"
+#include "resources/ImageCache.h"
+#include "show/QuitCommand.h"
+#include "time/Clock.h"
+
+namespace {
+const char* const music = "rulo_p.mp3";
+}
+
+void FinalePart::build() {
+    growth_.addKey(1.0f, 0);
+    growth_.addKey(1.0f, 2000);
+    growth_.addKey(2.0f, 20000);
+
+    const Image* frames[5];
+    for (int i = 0; i < 5; ++i)
+        frames[i] = ImageCache::instance().get("data/test_ants/frame" + std::to_string(i + 1) + ".png");
+
+    ants_.clear();
+    ants_.reserve(AntCount);
+    for (int i = 0; i < AntCount; ++i) {
+        SpriteWanderer& ant = ants_.emplace_back(Point2{50, 50}, Point2{590, 430});
+        ant.setSpeed(0.5f);
+        ant.setFrameRate(1.0f);
+        ant.setTurnSpread(0.6f);
+        ant.setWander(0.5f);
+        ant.setSize(0.6f);
+        ant.setManualClock(true);
+        for (const Image* frame : frames) ant.addFrame(frame);
+    }
+    headStartMs_ = 11000;
+
+    // Spread the crowd out as if it had been crawling for 11 s, in 100 ms steps (7.1 ticks each).
+    int32_t prev = 0;
+    for (int32_t t = 0; t < 11000; t += 100) {
+        const float ticks = static_cast<float>(t - prev) * 0.001f * 71.0f;
+        for (SpriteWanderer& ant : ants_) {
+            ant.setManualTime(static_cast<float>(t), ticks);
+            ant.step(nullptr);
+        }
+        prev = t;
+    }
+
+    bindKey(new QuitCommand, 1);
+}
+
+void FinalePart::onActivate() {
+    glEnable(GL_TEXTURE_2D);  // left on for the rest of the show
+    renderer_->setSmooth(true);
+    growth_.execute(0);
+}
+
+void FinalePart::draw() {
+    const int32_t now = Clock::instance().elapsedMs();
+    const float g = growth_.currentValue();
+    if (now >= WhiteFromMs) {
+        const float c = now < BlackFromMs ? 1.0f : 0.0f;
+        renderer_->clear(c, c, c);
+        return;
+    }
+    renderer_->clear(1.0f, 1.0f, 1.0f);
+    const float ticks = static_cast<float>(Clock::instance().deltaTicks());
+    const float antTime = static_cast<float>(now + headStartMs_);
+    for (SpriteWanderer& ant : ants_) {
+        ant.setSize(g * 0.6f);
+        ant.setManualTime(antTime, ticks);
+        ant.step(renderer_);
+    }
+}
+
+void FinalePart::stopMusic() {
+    // Only a playing stream is paused: pausing one that is already paused is a failure.
+    AudioPlayer& audio = AudioPlayer::instance();
+    if (audio.isPlaying(music)) audio.stop(music);
+}
