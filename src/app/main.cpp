@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Capture.h"
 #include "app/EndBoxes.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
@@ -37,13 +38,23 @@ std::string joinArguments(int argc, char** argv) {
     return line;
 }
 
+// A capture runs unattended, often on a server: its failures go to stderr, as no one is there to
+// close a box.
+bool unattended = false;
+
 void errorBox(const std::string& text, const std::string& caption) {
+    if (unattended) {
+        std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
+        return;
+    }
     platform::messageBox(text, caption, platform::MbIconError);
 }
 
 // Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
 // the process on purpose: parts hold plain pointers to them.
-int playShow(bool fullscreen, bool credits) {
+int playShow(bool fullscreen, bool credits, Capture* capture) {
+    // First of all: the capture's clock and sound output must be in place before anything reads them.
+    if (capture) capture->begin();
     auto* archive = new Archive("data.rulo");
     FileSystem::instance().addOpener(archive);
     auto* display = new WindowDisplay(screenWidth, screenHeight);
@@ -63,8 +74,9 @@ int playShow(bool fullscreen, bool credits) {
 
     platform::TickSource& ticks = platform::tickSource();
     uint32_t startMs = ticks.now();
-    int32_t frames = runFrameLoop(*display, manager);
+    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager);
     uint32_t endMs = ticks.now();
+    if (capture) capture->finish();
 
     manager.shutdown();
     display->close();
@@ -81,12 +93,15 @@ int main(int argc, char** argv) {
 
     std::string commandLine = joinArguments(argc, argv);
     Settings settings(commandLine.c_str());
+    unattended = settings.has("capture") || settings.has("video");
     bool fullscreen;
     if (settings.has("fullscreen"))
         fullscreen = settings.getBool("fullscreen");
+    else if (unattended)
+        fullscreen = false;
     else
         fullscreen = platform::messageBox("Fullscreen?", "", platform::MbYesNo) == platform::IdYes;
-    bool credits = true;
+    bool credits = !unattended;
     if (settings.has("credits")) credits = settings.getBool("credits");
     if (settings.has("showcredits")) credits = settings.getBool("showcredits");
     if (settings.has("showfps")) showFrameRate = settings.getBool("showfps");
@@ -96,8 +111,10 @@ int main(int argc, char** argv) {
     }
 
     int status;
+    Capture* capture = nullptr;
     try {
-        status = playShow(fullscreen, credits);
+        if (unattended) capture = new Capture(readCaptureOptions(settings));
+        status = playShow(fullscreen, credits, capture);
     } catch (prcore::Exception* e) {
         errorBox(e ? e->message() : std::string(), "Diver");
         delete e;
@@ -116,6 +133,8 @@ int main(int argc, char** argv) {
         errorBox("Diver", "");
         status = -2;
     }
+    // After a failure this keeps what was captured and makes no video.
+    delete capture;
     // The music may still be playing (a failure mid-show): stop its thread before exit.
     AudioPlayer::shutdown();
     return status;

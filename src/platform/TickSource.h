@@ -31,6 +31,28 @@ private:
     uint32_t step_;
 };
 
+// A stepped source at a whole number of frames per second: frame k reads start + floor(k * 1000 / fps),
+// so frame times stay exact over any length of run (60 fps gives 0, 16, 33, 50, 66, ... ms).
+class FrameRateTickSource : public TickSource {
+public:
+    // `fps` must be at least 1.
+    explicit FrameRateTickSource(uint32_t fps, uint32_t start = 0) : fps_(fps), start_(start) {}
+    uint32_t now() override { return start_ + static_cast<uint32_t>(timeOf(frame_)); }
+    void framePresented() override { ++frame_; }
+    bool realTime() const override { return false; }
+
+    uint32_t fps() const { return fps_; }
+    // The number of frames presented so far, which is the index of the frame being made.
+    uint64_t frame() const { return frame_; }
+    // Milliseconds from the first frame to frame k.
+    uint64_t timeOf(uint64_t k) const { return k * 1000 / fps_; }
+
+private:
+    uint32_t fps_;
+    uint32_t start_;
+    uint64_t frame_ = 0;
+};
+
 // The source every reader uses; the system counter unless replaced.
 TickSource& tickSource();
 // Replaces the source (not owned; must outlive its use). nullptr restores the system counter.

@@ -1,0 +1,450 @@
+#include "app/Capture.h"
+
+#include <GL/gl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/Settings.h"
+#include "display/Display.h"
+#include "display/WindowDisplay.h"
+#include "parts/PartManager.h"
+#include "platform/ChildProcess.h"
+#include "platform/Exception.h"
+#include "platform/Platform.h"
+#include "platform/PngWriter.h"
+#include "platform/SoundStream.h"
+#include "platform/TickSource.h"
+#include "platform/WavWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) { throw prcore::Exception("", message); }
+
+// A whole decimal number from `low` to `high`, and nothing else: "60fps" or "-5" is refused rather
+// than half read, so a typing slip cannot quietly change what is recorded.
+int64_t wholeNumber(const Settings& settings, const std::string& key, int64_t low, int64_t high, const char* meaning) {
+    const std::string text = settings.getString(key);
+    int64_t value = 0;
+    bool ok = !text.empty() && text.size() <= 12;
+    for (char c : text) {
+        if (c < '0' || c > '9') ok = false;
+        if (ok) value = value * 10 + (c - '0');
+    }
+    if (!ok || value < low || value > high)
+        fail(key + "=" + text + ": expected " + meaning + ", a whole number from " + std::to_string(low) + " to " +
+             std::to_string(high));
+    return value;
+}
+
+// Paths handed to ffmpeg are made absolute: an argument starting with '/' can be read neither as
+// one of its options (a name like "-y") nor as a protocol (a name like "pipe:1" or "http://...").
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path), error);
+    if (error) fail("Cannot resolve the path '" + path + "': " + error.message());
+    return absolute.lexically_normal().string();
+}
+
+// The last lines of a log, to say why ffmpeg failed.
+std::string logTail(const std::string& path) {
+    std::ifstream in(path);
+    std::deque<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        lines.push_back(line);
+        if (lines.size() > 6) lines.pop_front();
+    }
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text.empty() ? std::string(" (it printed nothing)") : text;
+}
+
+std::string seconds(uint64_t ms) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%llu.%03llu s", static_cast<unsigned long long>(ms / 1000),
+                  static_cast<unsigned long long>(ms % 1000));
+    return buffer;
+}
+
+struct Frame {
+    std::vector<uint8_t> pixels;  // rows bottom first, as OpenGL reads them
+    int width = 0;
+    int height = 0;
+    uint64_t index = 0;
+};
+
+// Writes frames on a thread of its own, so that compressing and piping overlap with drawing the
+// next frame. A few buffers circulate: reading back never allocates once they exist.
+class FrameWriter {
+public:
+    FrameWriter(std::string directory, std::string encodedPath, std::string logPath, uint32_t fps)
+        : directory_(std::move(directory)), encodedPath_(std::move(encodedPath)), logPath_(std::move(logPath)), fps_(fps) {
+        for (Frame& frame : pool_) free_.push_back(&frame);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FrameWriter() { close(); }
+
+    // A free buffer; raises the writer's first failure instead once there is one.
+    Frame* acquire() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || !error_.empty(); });
+        if (!error_.empty()) fail(error_);
+        Frame* frame = free_.front();
+        free_.pop_front();
+        return frame;
+    }
+    void submit(Frame* frame) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(frame);
+        changed_.notify_all();
+    }
+    // Writes what is queued, ends the encoder and returns the first failure (empty when none).
+    std::string close() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        if (encoder_) {
+            const int status = encoder_->wait();
+            encoder_.reset();
+            if (status != 0 && error_.empty())
+                error_ = "ffmpeg failed (status " + std::to_string(status) + ") while encoding the frames:" + logTail(logPath_);
+        }
+        return error_;
+    }
+    bool encoderStarted() const { return encoderStarted_; }
+
+private:
+    void run() {
+        for (;;) {
+            Frame* frame = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) return;
+                frame = queue_.front();
+                queue_.pop_front();
+            }
+            std::string problem;
+            if (error_.empty()) {
+                try {
+                    write(*frame);
+                } catch (const prcore::Exception& e) {
+                    problem = e.message();
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!problem.empty() && error_.empty()) error_ = problem;
+            free_.push_back(frame);
+            changed_.notify_all();
+        }
+    }
+
+    void write(Frame& frame) {
+        const size_t stride = static_cast<size_t>(frame.width) * 4;
+        std::vector<uint8_t>& p = frame.pixels;
+        for (int y = 0; y < frame.height / 2; ++y)
+            std::swap_ranges(p.begin() + y * stride, p.begin() + (y + 1) * stride, p.end() - (y + 1) * stride);
+        if (!directory_.empty()) {
+            char name[40];
+            std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame.index));
+            platform::writePng(directory_ + "/" + name, p.data(), frame.width, frame.height);
+        }
+        if (encodedPath_.empty()) return;
+        if (!encoder_) startEncoder(frame.width, frame.height);
+        if (!encoder_->write(p.data(), p.size())) {
+            const int status = encoder_->wait();
+            encoder_.reset();
+            fail("ffmpeg stopped (status " + std::to_string(status) + ") while encoding the frames:" + logTail(logPath_));
+        }
+    }
+
+    void startEncoder(int width, int height) {
+        encoderStarted_ = true;
+        encoder_ = std::make_unique<platform::ChildProcess>(
+            std::vector<std::string>{
+                "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size",
+                std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps_),
+                "-i", "pipe:0",
+                // H.264 in 4:2:0 wants even sides; a pad column or row is added when needed.
+                "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                "-pix_fmt", "yuv420p", encodedPath_},
+            logPath_);
+    }
+
+    const std::string directory_;
+    const std::string encodedPath_;
+    const std::string logPath_;
+    const uint32_t fps_;
+    Frame pool_[3];
+    std::deque<Frame*> free_;
+    std::deque<Frame*> queue_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closing_ = false;
+    std::string error_;  // guarded by mutex_ once the thread runs
+    std::unique_ptr<platform::ChildProcess> encoder_;  // the writer thread's alone until it is joined
+    bool encoderStarted_ = false;
+    std::thread thread_;
+};
+
+// The one capture of the run, for the exit handler (Escape ends the process through exit()).
+Capture* activeCapture = nullptr;
+
+void finishAtExit() {
+    if (!activeCapture) return;
+    try {
+        activeCapture->finish();
+    } catch (const prcore::Exception& e) {
+        std::fprintf(stderr, "rulo_p: %s\n", e.message().c_str());
+    }
+}
+
+}  // namespace
+
+CaptureOptions readCaptureOptions(const Settings& settings) {
+    CaptureOptions options;
+    if (settings.has("capture")) options.directory = settings.getString("capture");
+    if (settings.has("video")) options.video = settings.getString("video");
+    if (!options.enabled()) return options;
+    if (settings.has("capturefps"))
+        options.fps = static_cast<uint32_t>(wholeNumber(settings, "capturefps", 1, 1000, "frames per second"));
+    const int64_t longest = std::numeric_limits<int32_t>::max();
+    if (settings.has("capturefrom"))
+        options.fromMs = wholeNumber(settings, "capturefrom", 0, longest, "milliseconds of show time");
+    if (settings.has("captureto")) {
+        options.toMs = wholeNumber(settings, "captureto", 0, longest, "milliseconds of show time");
+        if (options.toMs < options.fromMs)
+            fail("captureto=" + std::to_string(options.toMs) + " comes before capturefrom=" +
+                 std::to_string(options.fromMs) + ": no frame would be written");
+    }
+    return options;
+}
+
+class Capture::Impl : public Display {
+public:
+    explicit Impl(const CaptureOptions& options) : options_(options), ticks_(options.fps) {}
+
+    ~Impl() override {
+        if (&platform::tickSource() == &ticks_) platform::setTickSource(nullptr);
+        if (!tempDirectory_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(tempDirectory_, ignored);
+        }
+    }
+
+    void begin() {
+        if (!options_.video.empty()) {
+            if (platform::ChildProcess::findProgram("ffmpeg").empty())
+                fail("video=" + options_.video +
+                     ": making a video needs ffmpeg, which is not installed (no 'ffmpeg' on PATH). "
+                     "Install it with 'scripts/setup --video' or 'apt-get install ffmpeg'.");
+            videoPath_ = absolutePath(options_.video);
+            const fs::path target(videoPath_);
+            if (!target.has_extension())
+                fail("video=" + options_.video + ": the file name needs an extension that names the format, such as .mp4 or .mkv");
+            std::error_code error;
+            if (!fs::is_directory(target.parent_path(), error))
+                fail("video=" + options_.video + ": the folder '" + target.parent_path().string() + "' does not exist");
+            if (fs::is_directory(target, error)) fail("video=" + options_.video + ": this is a folder, not a file");
+            makeTempDirectory();
+            encodedPath_ = tempDirectory_ + "/frames.mkv";
+            logPath_ = tempDirectory_ + "/ffmpeg.log";
+        }
+        if (!options_.directory.empty()) {
+            directory_ = absolutePath(options_.directory);
+            std::error_code error;
+            fs::create_directories(directory_, error);
+            if (!fs::is_directory(directory_, error))
+                fail("capture=" + options_.directory + ": cannot make the folder '" + directory_ + "'" +
+                     (error ? ": " + error.message() : std::string()));
+        }
+        // The sound goes next to the frames, or with the other intermediate files of a video.
+        const std::string soundFolder = directory_.empty() ? tempDirectory_ : directory_;
+        wav_ = std::make_unique<platform::WavWriter>(soundFolder + "/audio.wav", platform::SoundStream::Rate, 2);
+        if (!platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate))
+            fail("Cannot capture the sound: an audio output is already open");
+        platform::setTickSource(&ticks_);
+        // A server may have no display at all; the offscreen driver then draws just as well.
+        WindowDisplay::allowInvisible(true);
+        writer_ = std::make_unique<FrameWriter>(directory_, encodedPath_, logPath_, options_.fps);
+        started_ = std::chrono::steady_clock::now();
+    }
+
+    Display& wrap(Display& inner) {
+        inner_ = &inner;
+        return *this;
+    }
+
+    // Display, presenting through the real window.
+    void open() override { inner_->open(); }
+    void close() override { inner_->close(); }
+    bool closeRequested() override { return inner_->closeRequested(); }
+    bool isFullscreen() override { return inner_->isFullscreen(); }
+    void setFullscreen(bool fullscreen) override { inner_->setFullscreen(fullscreen); }
+
+    void present() override {
+        const uint64_t k = ticks_.frame();
+        if (options_.writes(k)) readBack(k);
+        inner_->present();
+        renderSound(k);
+        report(k);
+    }
+
+    void finish(bool makeVideo) {
+        if (finished_ || !writer_) return;
+        finished_ = true;
+        std::string problem = writer_->close();
+        try {
+            wav_->close();
+        } catch (const prcore::Exception& e) {
+            if (problem.empty()) problem = e.message();
+        }
+        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const uint64_t showMs = ticks_.timeOf(ticks_.frame());
+        if (problem.empty() && makeVideo && !videoPath_.empty()) {
+            if (written_ == 0)
+                problem = "video=" + options_.video + ": no frame was captured, so no video was made (check capturefrom and captureto)";
+            else
+                problem = muxVideo();
+        }
+        std::fprintf(stderr, "capture: %llu frames in %s of show time, %llu written%s%s; sound %s%s%s; took %.1f s (%.2fx real time)\n",
+                     static_cast<unsigned long long>(ticks_.frame()), seconds(showMs).c_str(),
+                     static_cast<unsigned long long>(written_), directory_.empty() ? "" : " to ", directory_.c_str(),
+                     seconds(static_cast<uint64_t>(wav_->frames()) * 10 / 441).c_str(), directory_.empty() ? "" : " in ",
+                     directory_.empty() ? "" : wav_->path().c_str(), wallSeconds,
+                     wallSeconds > 0 ? showMs / 1000.0 / wallSeconds : 0.0);
+        if (!problem.empty()) fail(problem);
+        if (!videoPath_.empty() && makeVideo) std::fprintf(stderr, "capture: video written to %s\n", videoPath_.c_str());
+    }
+
+private:
+    void makeTempDirectory() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rulo_p-capture-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) fail("Cannot make a temporary folder like '" + pattern + "' for the video");
+        tempDirectory_ = absolutePath(name.data());
+    }
+
+    void readBack(uint64_t k) {
+        int width = 0, height = 0;
+        platform::drawableSize(width, height);
+        if (width <= 0 || height <= 0) return;
+        if (width_ == 0) {
+            width_ = width;
+            height_ = height;
+        }
+        // Every frame of one capture has the first frame's size; a video cannot change it midway.
+        Frame* frame = writer_->acquire();
+        frame->width = width_;
+        frame->height = height_;
+        frame->index = k;
+        frame->pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
+        writer_->submit(frame);
+        if (written_ == 0) firstWritten_ = k;
+        lastWritten_ = k;
+        ++written_;
+    }
+
+    // Frame k lasts from t_k to t_k+1: exactly the samples of that span are mixed, so the sound stays
+    // in step with the frames to the sample however long the run.
+    void renderSound(uint64_t k) {
+        const uint64_t count = sampleAt(ticks_.timeOf(k + 1)) - sampleAt(ticks_.timeOf(k));
+        sound_.resize(count * 2);
+        platform::SoundStream::mix(sound_.data(), static_cast<int>(count));
+        wav_->append(sound_.data(), static_cast<int64_t>(count));
+    }
+
+    void report(uint64_t k) {
+        const uint32_t part = PartManager::instance().current();
+        const uint64_t t = ticks_.timeOf(k);
+        // A line when a part begins and at the first frame of every ten seconds of show time.
+        const bool mark = k > 0 && t / 10000 != ticks_.timeOf(k - 1) / 10000;
+        if (part == reportedPart_ && !mark) return;
+        reportedPart_ = part;
+        std::fprintf(stderr, "capture: frame %llu, show time %s, part %u of 5%s\n", static_cast<unsigned long long>(k),
+                     seconds(t).c_str(), part + 1, options_.writes(k) ? "" : " (not written)");
+    }
+
+    std::string muxVideo() {
+        // The sound of exactly the frames written: from the first one's start to the last one's end.
+        const uint64_t from = sampleAt(ticks_.timeOf(firstWritten_));
+        const uint64_t to = sampleAt(ticks_.timeOf(lastWritten_ + 1));
+        platform::ChildProcess mux(
+            {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", encodedPath_, "-i", wav_->path(),
+             "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-af",
+             "atrim=start_sample=" + std::to_string(from) + ":end_sample=" + std::to_string(to) + ",asetpts=PTS-STARTPTS",
+             "-c:a", "aac", "-b:a", "192k", videoPath_},
+            logPath_);
+        const int status = mux.wait();
+        if (status != 0)
+            return "ffmpeg failed (status " + std::to_string(status) + ") to write the video '" + videoPath_ + "':" +
+                   logTail(logPath_);
+        return {};
+    }
+
+    CaptureOptions options_;
+    platform::FrameRateTickSource ticks_;
+    Display* inner_ = nullptr;
+    std::string directory_;
+    std::string tempDirectory_;
+    std::string videoPath_;
+    std::string encodedPath_;
+    std::string logPath_;
+    std::unique_ptr<platform::WavWriter> wav_;
+    std::unique_ptr<FrameWriter> writer_;
+    std::vector<int16_t> sound_;
+    int width_ = 0;
+    int height_ = 0;
+    uint64_t written_ = 0;
+    uint64_t firstWritten_ = 0;
+    uint64_t lastWritten_ = 0;
+    uint32_t reportedPart_ = std::numeric_limits<uint32_t>::max();
+    bool finished_ = false;
+    std::chrono::steady_clock::time_point started_;
+};
+
+Capture::Capture(CaptureOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>(options_)) {}
+
+Capture::~Capture() {
+    if (activeCapture == this) activeCapture = nullptr;
+    try {
+        // Reached without finish() only when the show failed: keep what was written, make no video.
+        impl_->finish(false);
+    } catch (const prcore::Exception& e) {
+        std::fprintf(stderr, "rulo_p: %s\n", e.message().c_str());
+    }
+}
+
+void Capture::begin() {
+    impl_->begin();
+    static const bool registered = std::atexit(finishAtExit) == 0;
+    (void)registered;
+    activeCapture = this;
+}
+
+Display& Capture::display(Display& inner) { return impl_->wrap(inner); }
+
+void Capture::finish() { impl_->finish(true); }

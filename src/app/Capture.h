@@ -1,0 +1,56 @@
+// Frame-exact recording of the show: the stepped frame-rate clock, every presented frame read back
+// as a PNG and/or piped to ffmpeg, and the sound a listener would have heard rendered into a WAV.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Display;
+class Settings;
+
+struct CaptureOptions {
+    std::string directory;  // capture=DIR: PNG frames and audio.wav go here
+    std::string video;      // video=FILE: encoded with ffmpeg
+    uint32_t fps = 60;      // capturefps=N
+    int64_t fromMs = 0;     // capturefrom=MS: first show time (since the first frame) written
+    int64_t toMs = INT64_MAX;  // captureto=MS: last show time written (inclusive)
+
+    bool enabled() const { return !directory.empty() || !video.empty(); }
+    // Frame k of the run shows time floor(k * 1000 / fps).
+    uint64_t frameTime(uint64_t k) const { return k * 1000 / fps; }
+    bool writes(uint64_t k) const {
+        const uint64_t t = frameTime(k);
+        return static_cast<int64_t>(t) >= fromMs && static_cast<int64_t>(t) <= toMs;
+    }
+};
+
+// The capture keys of the command line. A bad value raises prcore::Exception naming the key.
+CaptureOptions readCaptureOptions(const Settings& settings);
+
+// The sound sample (at 44.1 kHz) where show time `ms` begins: frame k's audio is
+// [sampleAt(t_k), sampleAt(t_k+1)).
+inline uint64_t sampleAt(uint64_t ms) { return ms * 441 / 10; }
+
+class Capture {
+public:
+    explicit Capture(CaptureOptions options);
+    ~Capture();
+
+    // Before anything reads the clock or touches the sound: checks that ffmpeg is there when a
+    // video is wanted, makes the folders, installs the frame-rate clock, opens the deviceless
+    // sound output and the WAV file. Raises prcore::Exception on failure.
+    void begin();
+    // The display for the frame loop: it presents through `inner`, reading the frame back before
+    // the swap and rendering the frame's sound after it.
+    Display& display(Display& inner);
+    // After the last frame: waits for the frame writer, closes the WAV, makes the video and reports.
+    // Later calls do nothing. Raises prcore::Exception when the video cannot be made.
+    void finish();
+
+    const CaptureOptions& options() const { return options_; }
+
+private:
+    class Impl;
+    CaptureOptions options_;
+    std::unique_ptr<Impl> impl_;
+};

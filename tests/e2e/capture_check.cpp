@@ -1,0 +1,173 @@
+// Checks what a capture wrote, for the capture end-to-end scripts. Two commands:
+//   capture_check frame PNG...          prints pixel statistics of each captured frame, one line each
+//   capture_check sound WAV DATA FPS    checks audio.wav against the soundtrack decoded from DATA
+// Exit status 0 when the check passes, 1 with the reason on stderr otherwise.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/ImageCodec.h"
+#include "platform/MemoryStream.h"
+#include "platform/SoundStream.h"
+#include "resources/Archive.h"
+#include "show/ShowParts.h"
+
+namespace {
+
+int failWith(const std::string& why) {
+    std::fprintf(stderr, "capture_check: %s\n", why.c_str());
+    return 1;
+}
+
+// Fractions of the picture in a few colour classes the show's parts are made of, and where the
+// greens lie (the grass grows at the bottom: a picture stored upside down shows it at the top).
+int frameStats(const char* path) {
+    prcore::MemoryStream stream(path);
+    prcore::Bitmap bitmap;
+    bitmap.load(stream, path);
+    const int w = bitmap.width(), h = bitmap.height();
+    double white = 0, black = 0, yellow = 0, blue = 0, green = 0, dark = 0, greenTop = 0, greenBottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = bitmap.pixels()[static_cast<size_t>(y) * w + x];
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (r >= 240 && g >= 240 && b >= 240) ++white;
+            if (r <= 15 && g <= 15 && b <= 15) ++black;
+            if (r <= 100 && g <= 100 && b <= 100) ++dark;
+            if (r >= 200 && g >= 200 && b <= 170) ++yellow;
+            if (b >= r + 40 && b >= g + 10) ++blue;
+            if (g >= r + 40 && g >= b + 40) {
+                ++green;
+                (y < h / 2 ? greenTop : greenBottom) += 1;
+            }
+        }
+    const double n = static_cast<double>(w) * h;
+    std::printf("%s width=%d height=%d white=%.4f black=%.4f dark=%.4f yellow=%.4f blue=%.4f green=%.4f green_top=%.4f "
+                "green_bottom=%.4f\n",
+                path, w, h, white / n, black / n, dark / n, yellow / n, blue / n, green / n, greenTop / n, greenBottom / n);
+    return 0;
+}
+
+bool readWav(const char* path, std::vector<int16_t>& samples, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto le32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; };
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0 ||
+        std::memcmp(b.data() + 36, "data", 4) != 0) {
+        why = std::string(path) + " is not a plain WAV file";
+        return false;
+    }
+    if ((b[20] | b[21] << 8) != 1 || (b[22] | b[23] << 8) != 2 || le32(24) != 44100 || (b[34] | b[35] << 8) != 16) {
+        why = std::string(path) + " is not 44.1 kHz 16-bit stereo PCM";
+        return false;
+    }
+    if (le32(40) != b.size() - 44 || le32(4) != b.size() - 8) {
+        why = std::string(path) + ": the header's sizes do not match the file (" + std::to_string(le32(40)) + " vs " +
+              std::to_string(b.size() - 44) + " bytes of data)";
+        return false;
+    }
+    samples.resize((b.size() - 44) / 2);
+    std::memcpy(samples.data(), b.data() + 44, samples.size() * 2);
+    return true;
+}
+
+// The whole soundtrack, decoded by pulling the mix of a deviceless output.
+std::vector<int16_t> decodeSoundtrack(const char* dataFile) {
+    Archive archive(dataFile);
+    std::unique_ptr<prcore::MemoryStream> bytes(archive.open("rulo_p.mp3"));
+    if (!bytes) throw prcore::Exception("", std::string(dataFile) + " holds no rulo_p.mp3");
+    platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
+    std::unique_ptr<platform::SoundStream> stream = platform::SoundStream::createFromMemory(bytes->data(), bytes->size());
+    if (!stream) throw prcore::Exception("", "rulo_p.mp3 does not decode");
+    const int64_t frames = stream->length() / platform::SoundStream::BytesPerFrame;
+    std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
+    stream->play(true);
+    platform::SoundStream::mix(pcm.data(), static_cast<int>(frames));
+    return pcm;
+}
+
+// audio.wav must be silent until the frame the clouds part began on, then be the soundtrack from
+// 29078 ms on, sample for sample, to its end; and it must last exactly the frames of the run.
+int soundCheck(const char* wavPath, const char* dataFile, int fps) {
+    std::vector<int16_t> wav;
+    std::string why;
+    if (!readWav(wavPath, wav, why)) return failWith(why);
+    const std::vector<int16_t> pcm = decodeSoundtrack(dataFile);
+    const auto timeOf = [fps](uint64_t k) { return k * 1000 / static_cast<uint64_t>(fps); };
+    const auto sampleAt = [](uint64_t ms) { return ms * 441 / 10; };
+
+    // The run's length: a whole number of frames.
+    const uint64_t wavFrames = wav.size() / 2;
+    uint64_t runFrames = 0;
+    while (sampleAt(timeOf(runFrames)) < wavFrames) ++runFrames;
+    if (sampleAt(timeOf(runFrames)) != wavFrames)
+        return failWith("the sound lasts " + std::to_string(wavFrames) + " samples, not the span of a whole number of frames");
+    const int32_t showLength = partDurations[0] + partDurations[1] + partDurations[2] + partDurations[3] + partDurations[4];
+    if (timeOf(runFrames) < static_cast<uint64_t>(showLength))
+        return failWith("the sound ends at " + std::to_string(timeOf(runFrames)) + " ms, before the end of the show");
+
+    // The music starts where the player seeks: whole samples of 29078 ms read as single-precision seconds.
+    const uint64_t seekSample = static_cast<uint64_t>(std::floor(static_cast<double>(29078 * 0.001f) * 44100.0));
+    // The lead-in's 6000 ms end on the first frame whose previous frame read 6000 ms or more: try that
+    // frame and its neighbours, and say which one matched.
+    for (uint64_t k = 1; k < runFrames; ++k) {
+        if (timeOf(k) + 3 * 1000 / fps < static_cast<uint64_t>(partDurations[0])) continue;
+        if (timeOf(k) > static_cast<uint64_t>(partDurations[0]) + 3 * 1000 / fps) break;
+        const uint64_t start = sampleAt(timeOf(k));
+        bool silentBefore = true;
+        for (uint64_t i = 0; i < start * 2 && silentBefore; ++i) silentBefore = wav[i] == 0;
+        if (!silentBefore) continue;
+        const uint64_t length = wavFrames - start;
+        if ((seekSample + length) * 2 > pcm.size()) return failWith("the sound runs past the end of the soundtrack");
+        uint64_t mismatch = 0, first = UINT64_MAX;
+        double energy = 0;
+        for (uint64_t i = 0; i < length * 2; ++i) {
+            const int16_t expected = pcm[seekSample * 2 + i];
+            energy += static_cast<double>(expected) * expected;
+            if (wav[start * 2 + i] != expected) {
+                ++mismatch;
+                if (first == UINT64_MAX) first = i / 2;
+            }
+        }
+        if (mismatch != 0) {
+            std::fprintf(stderr, "capture_check: frame %llu (%llu ms): %llu samples differ, first at sample %llu of the part\n",
+                         static_cast<unsigned long long>(k), static_cast<unsigned long long>(timeOf(k)),
+                         static_cast<unsigned long long>(mismatch), static_cast<unsigned long long>(first));
+            continue;
+        }
+        if (energy / static_cast<double>(length * 2) < 100.0) return failWith("the soundtrack is silent where it was compared");
+        std::printf("sound: silent until frame %llu (%llu ms), then the soundtrack from sample %llu, exact for %llu samples "
+                    "(%.3f s); %llu frames in all\n",
+                    static_cast<unsigned long long>(k), static_cast<unsigned long long>(timeOf(k)),
+                    static_cast<unsigned long long>(seekSample), static_cast<unsigned long long>(length), length / 44100.0,
+                    static_cast<unsigned long long>(runFrames));
+        return 0;
+    }
+    return failWith("no frame near " + std::to_string(partDurations[0]) +
+                    " ms where the sound is silent before and the soundtrack from 29078 ms after");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc >= 3 && std::strcmp(argv[1], "frame") == 0) {
+            for (int i = 2; i < argc; ++i)
+                if (frameStats(argv[i]) != 0) return 1;
+            return 0;
+        }
+        if (argc == 5 && std::strcmp(argv[1], "sound") == 0) return soundCheck(argv[2], argv[3], std::atoi(argv[4]));
+    } catch (const prcore::Exception& e) {
+        return failWith(e.message());
+    }
+    std::fprintf(stderr, "usage: capture_check frame PNG... | capture_check sound WAV DATA.rulo FPS\n");
+    return 2;
+}
