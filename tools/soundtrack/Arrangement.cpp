@@ -93,7 +93,7 @@ void renderCues(Mix& mix, const std::vector<Cue>& cueList, const std::function<v
                 // A deep impact for a moment that stands alone, a knock inside a run of them,
                 // so that quick series of schedule times do not pile up low end.
                 if (at - lastBoom > 1200) {
-                    boom(mix, frame, 0.42f);
+                    boom(mix, frame, 0.32f);
                     lastBoom = at;
                 } else {
                     wood(mix, frame, 420.0f, 0.16f, 0.0f);
@@ -199,7 +199,7 @@ void renderSection(Mix& mix, const Section& s, const CueGuard& guard) {
             for (size_t k = 0; k < 4; ++k) {
                 const int note = placeAbove(c.root + c.tones[k], 52);
                 padNote(mix, frame(t), frames(blockEnd - t), midiToHz(note), 0.032f * g, -0.45f + 0.3f * static_cast<float>(k),
-                        s.padCutoff);
+                        s.padCutoff * 1.6f);
             }
             t = blockEnd;
         }
@@ -220,30 +220,30 @@ void renderSection(Mix& mix, const Section& s, const CueGuard& guard) {
         const Chord& c = chords[static_cast<size_t>(chordIndex)];
         const int bass = placeAbove(c.root, 33);
 
-        if (s.layers & KickFour) kick(mix, frame(t), 0.5f * g);
-        if ((s.layers & KickOne) && inBar == 0) kick(mix, frame(t), 0.45f * g);
-        if ((s.layers & KickHalf) && (inBar == 0 || inBar == 2)) kick(mix, frame(t), 0.48f * g);
+        if (s.layers & KickFour) kick(mix, frame(t), 0.36f * g);
+        if ((s.layers & KickOne) && inBar == 0) kick(mix, frame(t), 0.34f * g);
+        if ((s.layers & KickHalf) && (inBar == 0 || inBar == 2)) kick(mix, frame(t), 0.35f * g);
         if ((s.layers & SnareBackbeat) && (inBar == 1 || inBar == 3) && guard.clear(t, 15, 90))
             snare(mix, frame(t), 0.26f * g, -0.05f);
         if (s.layers & Hats) {
             const double off = t + beat / 2;
-            if (off < s.endMs && guard.clear(off, 15, 70)) hat(mix, frame(off), 0.05f * g, 0.3f, 0.018);
+            if (off < s.endMs && guard.clear(off, 15, 70)) hat(mix, frame(off), 0.09f * g, 0.3f, 0.018);
         }
         if ((s.layers & BassHalf) && (inBar == 0 || inBar == 2))
-            bassNote(mix, frame(t), frames(std::min(beat * 1.8, s.endMs - t)), midiToHz(bass), 0.2f * g);
+            bassNote(mix, frame(t), frames(std::min(beat * 1.8, s.endMs - t)), midiToHz(bass), 0.14f * g);
         if (s.layers & BassEighth) {
             constexpr std::array<int, 8> pattern{0, 0, 12, 0, 0, 12, 0, 7};
             for (int e = 0; e < 2; ++e) {
                 const double te = t + e * beat / 2;
                 if (te >= s.endMs) break;
-                bassNote(mix, frame(te), frames(beat * 0.38), midiToHz(bass + pattern[(inBar * 2 + e) % 8]), 0.19f * g);
+                bassNote(mix, frame(te), frames(beat * 0.38), midiToHz(bass + pattern[(inBar * 2 + e) % 8]), 0.13f * g);
             }
         }
         if (s.layers & BassSixteenth) {
             for (int e = 0; e < 4; ++e) {
                 const double te = t + e * beat / 4;
                 if (te >= s.endMs) break;
-                bassNote(mix, frame(te), frames(beat * 0.16), midiToHz(bass + (e == 3 ? 12 : 0)), (e == 0 ? 0.2f : 0.15f) * g);
+                bassNote(mix, frame(te), frames(beat * 0.16), midiToHz(bass + (e == 3 ? 12 : 0)), (e == 0 ? 0.14f : 0.1f) * g);
             }
         }
         if (s.layers & (Arp | ArpHigh)) {
@@ -255,7 +255,7 @@ void renderSection(Mix& mix, const Section& s, const CueGuard& guard) {
                 const int step = order[static_cast<size_t>((inBar * 4 + e) % 8)];
                 const int note = base + (step == 4 ? 12 : c.tones[static_cast<size_t>(step)]);
                 const float accent = e == 0 ? 1.0f : 0.7f;
-                pluck(mix, frame(te), midiToHz(note), 0.075f * accent * g, (e & 1) ? 0.4f : -0.4f, 1800.0f + 600.0f * accent);
+                pluck(mix, frame(te), midiToHz(note), 0.08f * accent * g, (e & 1) ? 0.4f : -0.4f, 3000.0f + 1200.0f * accent);
             }
         }
         if ((s.layers & Lead) && chordBeat == 0) {

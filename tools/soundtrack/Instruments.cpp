@@ -29,7 +29,7 @@ void tick(Mix& mix, size_t at, float amp, float pan) {
 
 void kick(Mix& mix, size_t at, float amp) {
     const Pan centre(0.0f);
-    const float ampFall = decayPerSample(0.22);
+    const float ampFall = decayPerSample(0.15);
     const float pitchFall = decayPerSample(0.03);
     float env = amp, sweep = 1.0f, phase = 0.0f;
     const size_t n = seconds(0.7);
@@ -98,7 +98,7 @@ void blip(Mix& mix, size_t at, float hz, float amp, float pan) {
         mix.echo.add(at + i, v * 0.35f, p);
         env *= fall;
     }
-    tick(mix, at, 0.3f, pan);
+    tick(mix, at, 0.34f, pan);
 }
 
 void wood(Mix& mix, size_t at, float hz, float amp, float pan) {
@@ -210,7 +210,7 @@ void bassNote(Mix& mix, size_t at, size_t length, float hz, float amp) {
         f.process(saw.next(hz / sr));
         sub += hz / sr;
         if (sub >= 1.0f) sub -= 1.0f;
-        const float v = (f.lp * 0.7f + std::sin(twoPi * sub) * 0.6f) * env.at(i) * amp;
+        const float v = (f.lp * 0.8f + std::sin(twoPi * sub) * 0.25f) * env.at(i) * amp;
         mix.dry.add(at + i, v, centre);
     }
 }
@@ -241,7 +241,7 @@ void leadNote(Mix& mix, size_t at, size_t length, float hz, float amp, float pan
     const Ahr env{seconds(0.03), length, seconds(0.35)};
     SawOsc saw;
     Svf f;
-    f.set(1800.0f, 0.8f);
+    f.set(3200.0f, 0.8f);
     float phase = 0.0f;
     const size_t n = env.length();
     for (size_t i = 0; i < n; ++i) {
