@@ -29,11 +29,6 @@ class PartEvents:
     def __init__(self):
         self.times = set()
 
-    def fits(self, t):
-        if t in self.times:
-            return True
-        return all(abs(t - e) >= MIN_GAP for e in self.times if abs(t - e) < MIN_GAP)
-
     def fits_fast(self, t):
         if t in self.times:
             return True
@@ -46,12 +41,13 @@ class PartEvents:
         self.times.update(ts)
 
 
-def fill(name, count, fixed, spans, grid0, step, offsets, events, allow_equal_self=False):
+def fill(name, count, fixed, spans, grid0, step, offsets, events, allow_equal_self=False, clusters=False):
     """Returns `count` ascending times: all of `fixed` plus grid hits inside the open `spans`.
 
     Grid slot k lies at grid0 + k * step; each slot may carry the hits grid0 + k*step + offsets[j].
     Hits are taken ornament by ornament (every slot's main hit first, then the first flam on the
-    strongest beats, ...), ties broken by a hash, until the count is reached.
+    strongest beats, ...), ties broken by a hash, until the count is reached. With `clusters` the
+    strongest slots are filled with all their flams first instead, giving bursts of close hits.
     """
     chosen = list(fixed)
     own = set(fixed)
@@ -68,7 +64,8 @@ def fill(name, count, fixed, spans, grid0, step, offsets, events, allow_equal_se
             for j, off in enumerate(offsets):
                 t = int(round(base + off))
                 if lo < t < hi:
-                    cands.append(((j, level if j else 0, mix(t * 31 + j)), t))
+                    key = (level, mix(k), j) if clusters else (j, level if j else 0, mix(t * 31 + j))
+                    cands.append((key, t))
     cands.sort()
     for _, t in cands:
         if need == 0:
@@ -91,7 +88,7 @@ def fill(name, count, fixed, spans, grid0, step, offsets, events, allow_equal_se
     return chosen
 
 
-def check_gaps(label, times):
+def check_gaps(times):
     ts = sorted(set(times))
     bad = [(a, b) for a, b in zip(ts, ts[1:]) if b - a < MIN_GAP]
     return bad
@@ -177,7 +174,7 @@ tiles.add(tiles_accents)
 tiles.add(walld_begin + walld_end + walle_begin + walle_end + bars_begin + [bars_run1_last] + list(bars_run2) + rolls)
 
 walld = fill("wallDStarts", 144, walld_begin + walld_end, [(40468, 52295)], TILES_GRID0, TILES_16TH,
-             [0, 30, 60, 90], tiles)
+             [0, 30, 60, 90], tiles, clusters=True)
 roll1 = [t for t in rolls if t < 75000]
 roll23 = [t for t in rolls if t > 75000]
 bars1 = fill("bars run 1", 284, bars_begin + [bars_run1_last] + roll1, [(55811, 70552 - 5), (71092 + 5, 71323)],
@@ -205,7 +202,7 @@ assert all(a <= b for a, b in zip(blob, blob[1:]))
 
 for label, ev in (("clouds", clouds_accents + blob + grass), ("boxes", boxes_accents),
                   ("tiles", tiles_accents + walld + walle + bars), ("finale", finale_accents)):
-    bad = check_gaps(label, ev)
+    bad = check_gaps(ev)
     if bad:
         print(f"// note: {label} has given times closer than {MIN_GAP} ms: {bad}", file=sys.stderr)
 
