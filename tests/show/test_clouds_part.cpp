@@ -200,4 +200,50 @@ TEST_F(CloudsPartTest, PlaysItsScheduleOnWhiteWithMusic) {
     EXPECT_PIXEL(white, 320, 458);
 }
 
+// The panel is drawn with plain GL: its gradient and the line width it leaves are only seen there.
+class PanelGlTest : public testgl::GlTest {
+protected:
+    void SetUp() override {
+        testgl::GlTest::SetUp();
+        platform::setTickSource(&ticks);
+        ticks.set(0);
+        Clock::instance().restart();
+        Clock::instance().update();
+        glLineWidth(1.0f);
+        renderer.clear(1, 1, 1);
+        renderer.begin(0);  // sets the virtual-space projection without opening a primitive
+        renderer.setSmooth(true);  // blending on, as in the show
+    }
+    void TearDown() override { platform::setTickSource(nullptr); }
+    float lineWidth() {
+        float width = -1;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        return width;
+    }
+
+    platform::SteppedTickSource ticks;
+    GLRenderer renderer{640, 480};
+    GradientPanel panel;
+};
+
+TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
+    panel.draw(renderer);
+    EXPECT_PIXEL(white, 320, 240);
+    EXPECT_FLOAT_EQ(lineWidth(), 1.0f) << "an off panel leaves the line width alone";
+
+    panel.setOn(true);
+    ticks.set(10000);  // the fade-in's peak, 0.7
+    Clock::instance().update();
+    panel.draw(renderer);
+    EXPECT_PIXEL(white, 5, 5);
+    EXPECT_PIXEL(white, 630, 470);
+    const Rgba top = testgl::pixelAtVirtual(320, 30);
+    const Rgba bottom = testgl::pixelAtVirtual(320, 425);
+    EXPECT_TRUE(bluish(top));
+    EXPECT_TRUE(bluish(bottom));
+    // The lower edge is 0.2 more transparent: paler over the white.
+    EXPECT_LT(top.r + 30, bottom.r) << int(top.r) << " vs " << int(bottom.r);
+    EXPECT_FLOAT_EQ(lineWidth(), 2.0f) << "the frame leaves the width at 2 for the rest of the frame";
+}
+
 }  // namespace
