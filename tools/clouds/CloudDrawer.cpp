@@ -15,42 +15,87 @@ struct Point {
     float x, y;
 };
 
-// Outline of the union of the puffs: the points of each circle that no other circle covers,
-// ordered by angle about the cloud's middle (the puffs are laid out so that every ray from
-// there leaves the cloud once; a crossing outline is reported rather than written).
+// Outline of the union of the puffs: the union is laid on a fine grid and its outer border is
+// traced cell by cell (Moore neighbour tracing), then thinned and smoothed. Holes enclosed
+// between puffs are ignored: the cloud is drawn filled.
 std::vector<Point> unionOutline(const std::vector<Puff>& puffs) {
-    float cx = 0, cy = 0, weight = 0;
+    constexpr float cell = 0.25f;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
     for (const Puff& p : puffs) {
-        const float w = p.radius * p.radius;
-        cx += p.x * w;
-        cy += p.y * w;
-        weight += w;
+        left = std::min(left, p.x - p.radius);
+        right = std::max(right, p.x + p.radius);
+        top = std::min(top, p.y - p.radius);
+        bottom = std::max(bottom, p.y + p.radius);
     }
-    cx /= weight;
-    cy /= weight;
-    struct Sample {
-        float angle;
-        Point p;
-    };
-    std::vector<Sample> samples;
-    for (size_t i = 0; i < puffs.size(); ++i) {
-        const Puff& c = puffs[i];
-        const int steps = std::max(12, static_cast<int>(std::lround(6.2831853 * c.radius / 4.0)));
-        for (int k = 0; k < steps; ++k) {
-            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(steps);
-            const Point p{c.x + c.radius * std::cos(a), c.y + c.radius * std::sin(a)};
-            bool covered = false;
-            for (size_t j = 0; j < puffs.size() && !covered; ++j) {
-                if (j == i) continue;
-                const float dx = p.x - puffs[j].x, dy = p.y - puffs[j].y;
-                covered = dx * dx + dy * dy < (puffs[j].radius - 0.3f) * (puffs[j].radius - 0.3f);
+    left -= 2.0f;
+    top -= 2.0f;
+    const int width = static_cast<int>((right - left + 4.0f) / cell) + 1;
+    const int height = static_cast<int>((bottom - top + 4.0f) / cell) + 1;
+    std::vector<uint8_t> inside(static_cast<size_t>(width * height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float px = left + (static_cast<float>(x) + 0.5f) * cell, py = top + (static_cast<float>(y) + 0.5f) * cell;
+            for (const Puff& p : puffs) {
+                if ((px - p.x) * (px - p.x) + (py - p.y) * (py - p.y) <= p.radius * p.radius) {
+                    inside[static_cast<size_t>(y * width + x)] = 1;
+                    break;
+                }
             }
-            if (!covered) samples.push_back({std::atan2(p.y - cy, p.x - cx), p});
         }
     }
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.angle < b.angle; });
+    const auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && inside[static_cast<size_t>(y * width + x)];
+    };
+    // The leftmost filled cell (topmost among equals) lies on the outer border.
+    int sx = -1, sy = -1;
+    for (int x = 0; x < width && sx < 0; ++x)
+        for (int y = 0; y < height; ++y)
+            if (at(x, y)) {
+                sx = x;
+                sy = y;
+                break;
+            }
+    if (sx < 0) return {};
+    // Neighbours clockwise on screen (y grows downwards), starting east.
+    constexpr int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    constexpr int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    std::vector<std::pair<int, int>> border{{sx, sy}};
+    int px = sx, py = sy, back = 4;  // came from the west, which is empty
+    const int startBack = back;
+    for (size_t guard = 0; guard < inside.size(); ++guard) {
+        int found = -1;
+        for (int k = 1; k <= 8; ++k) {
+            const int d = (back + k) % 8;
+            if (at(px + dx[d], py + dy[d])) {
+                found = d;
+                break;
+            }
+        }
+        if (found < 0) break;  // a single cell
+        const int prev = (found + 7) % 8;  // the empty neighbour checked just before
+        const int bx = px + dx[prev], by = py + dy[prev];
+        px += dx[found];
+        py += dy[found];
+        for (back = 0; back < 8; ++back)
+            if (px + dx[back] == bx && py + dy[back] == by) break;
+        if (px == sx && py == sy && back == startBack) break;
+        border.push_back({px, py});
+    }
+    // Every eighth border cell (about 2 units apart), smoothed twice over three neighbours.
     std::vector<Point> out;
-    for (const Sample& s : samples) out.push_back(s.p);
+    for (size_t k = 0; k < border.size(); k += 8)
+        out.push_back({left + (static_cast<float>(border[k].first) + 0.5f) * cell,
+                       top + (static_cast<float>(border[k].second) + 0.5f) * cell});
+    for (int pass = 0; pass < 2 && out.size() >= 3; ++pass) {
+        std::vector<Point> smooth(out.size());
+        for (size_t k = 0; k < out.size(); ++k) {
+            const Point& a = out[(k + out.size() - 1) % out.size()];
+            const Point& b = out[k];
+            const Point& c = out[(k + 1) % out.size()];
+            smooth[k] = {0.25f * a.x + 0.5f * b.x + 0.25f * c.x, 0.25f * a.y + 0.5f * b.y + 0.25f * c.y};
+        }
+        out = smooth;
+    }
     return out;
 }
 
