@@ -118,6 +118,7 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
     const uint64_t seekSample = static_cast<uint64_t>(std::floor(static_cast<double>(29078 * 0.001f) * 44100.0));
     // The lead-in's 6000 ms end on the first frame whose previous frame read 6000 ms or more: try that
     // frame and its neighbours, and say which one matched.
+    std::string tried;
     for (uint64_t k = 1; k < runFrames; ++k) {
         if (timeOf(k) + 3 * 1000 / fps < static_cast<uint64_t>(partDurations[0])) continue;
         if (timeOf(k) > static_cast<uint64_t>(partDurations[0]) + 3 * 1000 / fps) break;
@@ -126,11 +127,13 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
         for (uint64_t i = 0; i < start * 2 && silentBefore; ++i) silentBefore = wav[i] == 0;
         if (!silentBefore) continue;
         const uint64_t length = wavFrames - start;
-        if ((seekSample + length) * 2 > pcm.size()) return failWith("the sound runs past the end of the soundtrack");
         uint64_t mismatch = 0, first = UINT64_MAX;
         double energy = 0;
         for (uint64_t i = 0; i < length * 2; ++i) {
-            const int16_t expected = pcm[seekSample * 2 + i];
+            // Frames that overran a part's end can carry the show past the soundtrack's last sample:
+            // a stream that has ended is silent.
+            const uint64_t at = seekSample * 2 + i;
+            const int16_t expected = at < pcm.size() ? pcm[at] : 0;
             energy += static_cast<double>(expected) * expected;
             if (wav[start * 2 + i] != expected) {
                 ++mismatch;
@@ -138,21 +141,24 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
             }
         }
         if (mismatch != 0) {
-            std::fprintf(stderr, "capture_check: frame %llu (%llu ms): %llu samples differ, first at sample %llu of the part\n",
-                         static_cast<unsigned long long>(k), static_cast<unsigned long long>(timeOf(k)),
-                         static_cast<unsigned long long>(mismatch), static_cast<unsigned long long>(first));
+            char line[200];
+            std::snprintf(line, sizeof line, "\n  from frame %llu (%llu ms): %llu samples differ, the first %llu samples in",
+                          static_cast<unsigned long long>(k), static_cast<unsigned long long>(timeOf(k)),
+                          static_cast<unsigned long long>(mismatch), static_cast<unsigned long long>(first));
+            tried += line;
             continue;
         }
         if (energy / static_cast<double>(length * 2) < 100.0) return failWith("the soundtrack is silent where it was compared");
         std::printf("sound: silent until frame %llu (%llu ms), then the soundtrack from sample %llu, exact for %llu samples "
-                    "(%.3f s); %llu frames in all\n",
+                    "(%.3f s, %.3f s of it past the soundtrack's end); %llu frames in all\n",
                     static_cast<unsigned long long>(k), static_cast<unsigned long long>(timeOf(k)),
                     static_cast<unsigned long long>(seekSample), static_cast<unsigned long long>(length), length / 44100.0,
+                    (seekSample + length) * 2 > pcm.size() ? ((seekSample + length) * 2 - pcm.size()) / 2 / 44100.0 : 0.0,
                     static_cast<unsigned long long>(runFrames));
         return 0;
     }
     return failWith("no frame near " + std::to_string(partDurations[0]) +
-                    " ms where the sound is silent before and the soundtrack from 29078 ms after");
+                    " ms where the sound is silent before and the soundtrack from 29078 ms after" + tried);
 }
 
 }  // namespace
