@@ -1,0 +1,144 @@
+# Shared by the end-to-end scripts: a private X server, launching rulo_p from a chosen directory,
+# finding its windows and message boxes, and waiting for its exit with a hard deadline.
+# Every wait is bounded, so a script can fail but never hang.
+
+EXE=$(realpath "$1")
+BUILD_DIR=$(realpath "$2")
+WORK=$(mktemp -d)
+OUT=$WORK/stdout
+ERR=$WORK/stderr
+APP_PID=
+XVFB_PID=
+TITLE=$(printf 'Ostra %.0s' $(seq 48))
+TITLE=${TITLE% }
+
+cleanup() {
+    if [[ -n $APP_PID ]] && kill -0 "$APP_PID" 2>/dev/null; then kill -9 "$APP_PID" 2>/dev/null; fi
+    if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $ERR ]]; then echo "--- rulo_p stderr:" >&2; tail -n 20 "$ERR" >&2; fi
+    exit 1
+}
+
+# Starts Xvfb on a free display number and points DISPLAY at it. -noreset: the server would
+# otherwise reset when its last client leaves and refuse the next run that connects meanwhile.
+start_xvfb() {
+    local numberFile=$WORK/display
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberFile" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        [[ -s $numberFile ]] && break
+        sleep 0.1
+    done
+    [[ -s $numberFile ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(head -n1 "$numberFile")
+}
+
+# launch DIR ARGS...: runs rulo_p with DIR as its current directory, in the background.
+launch() {
+    local dir=$1
+    shift
+    : >"$OUT"
+    : >"$ERR"
+    (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" "$@") >"$OUT" 2>"$ERR" &
+    APP_PID=$!
+}
+
+# wait_exit SECONDS: waits for rulo_p to end and sets APP_STATUS; kills it and fails past the deadline.
+wait_exit() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$APP_PID" 2>/dev/null; do
+        if ((SECONDS >= deadline)); then
+            kill -9 "$APP_PID" 2>/dev/null
+            wait "$APP_PID" 2>/dev/null
+            APP_PID=
+            fail "rulo_p did not end within $1 s"
+        fi
+        sleep 0.1
+    done
+    APP_STATUS=0
+    wait "$APP_PID" || APP_STATUS=$?
+    APP_PID=
+}
+
+# The top-level windows as lines "ID|NAME|WIDTHxHEIGHT" (names may be empty).
+top_windows() {
+    xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)  \([0-9]*x[0-9]*\)+.*$/\1|\2|\3/p'
+}
+
+# The show's window as "ID|WIDTHxHEIGHT", once it is mapped; empty while there is none.
+show_window() {
+    local id
+    for id in $(top_windows | grep -F "|\"$TITLE\": " | cut -d'|' -f1); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id|$(top_windows | grep "^$id|" | cut -d'|' -f3)"
+            return
+        fi
+    done
+}
+
+# wait_window SECONDS: sets WIN and WIN_SIZE once the show's window is viewable; fails otherwise.
+# Returns 1 early (without failing) when rulo_p ended first.
+wait_window() {
+    local deadline=$((SECONDS + $1)) found
+    while ((SECONDS < deadline)); do
+        found=$(show_window)
+        if [[ -n $found ]]; then
+            WIN=${found%%|*}
+            WIN_SIZE=${found#*|}
+            return 0
+        fi
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    fail "no window titled 'Ostra' x 48 within $1 s"
+}
+
+# wait_box SECONDS KNOWN_IDS: sets BOX (and BOX_NAME, BOX_SIZE) to a viewable top-level window that
+# is not in KNOWN_IDS: a message box.
+wait_box() {
+    local deadline=$((SECONDS + $1)) known=$2 id
+    while ((SECONDS < deadline)); do
+        for id in $(top_windows | cut -d'|' -f1); do
+            [[ " $known " == *" $id "* ]] && continue
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                BOX=$id
+                BOX_NAME=$(top_windows | grep "^$id|" | cut -d'|' -f2)
+                BOX_SIZE=$(top_windows | grep "^$id|" | cut -d'|' -f3)
+                return 0
+            fi
+        done
+        kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p ended without showing a message box"
+        sleep 0.1
+    done
+    fail "no message box within $1 s"
+}
+
+all_window_ids() { top_windows | cut -d'|' -f1 | tr '\n' ' '; }
+
+# The size and place of window ID when it is viewable; empty otherwise.
+window_shape() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Map State: IsViewable/ {v = 1} /-geometry/ {g = $2} END {if (v) print g}'
+}
+
+# press_until_gone SECONDS ID KEY: sends KEY to window ID until that window goes away. X hands the
+# ids of a client that went away to the next one, so the box that follows may carry the same id:
+# a changed shape counts as gone too. A box that did not take the key is pressed again.
+press_until_gone() {
+    local deadline=$((SECONDS + $1)) id=$2 key=$3 shape i
+    shape=$(window_shape "$id")
+    while ((SECONDS < deadline)); do
+        xdotool key --window "$id" "$key" 2>/dev/null
+        for i in $(seq 30); do
+            [[ $(window_shape "$id") == "$shape" ]] || return 0
+            sleep 0.1
+        done
+    done
+    fail "window $id still shown after pressing $key for $1 s"
+}

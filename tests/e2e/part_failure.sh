@@ -1,0 +1,28 @@
+# A part that fails (here: run from a directory without data.rulo, so the first file a part needs
+# cannot be found) ends in the generic error box: empty caption, status 254 (-2), and the dropped
+# failure's message on stderr naming the missing file.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.bash"
+start_xvfb
+
+empty=$WORK/empty
+mkdir "$empty"
+launch "$empty" fullscreen=false credits=false
+# Parts that load data fail while being built; the lead-in alone needs data only when Escape asks
+# whether the music plays. Either way the generic box must follow.
+if wait_window 15; then
+    sleep 0.5
+    xdotool key --window "$WIN" Escape 2>/dev/null
+    known=$WIN
+else
+    wait_exit 5
+    fail "rulo_p ended (status $APP_STATUS) without showing its window"
+fi
+wait_box 10 "$known"
+[[ $BOX_NAME == '(has no name):'* ]] || fail "the error box has a caption: $BOX_NAME (expected the generic box)"
+press_until_gone 10 "$BOX" Return
+wait_exit 10
+((APP_STATUS == 254)) || fail "status $APP_STATUS after a failing part, expected 254"
+grep -q 'rulo_p: .* failed: .*data.rulo' "$ERR" || fail "stderr does not name the missing data.rulo"
+
+echo "PASS: failing part -> generic Diver box, status 254, cause on stderr"
