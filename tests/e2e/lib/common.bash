@@ -40,13 +40,14 @@ start_xvfb() {
     export DISPLAY=:$(head -n1 "$numberFile")
 }
 
-# launch DIR ARGS...: runs rulo_p with DIR as its current directory, in the background.
+# launch DIR ARGS...: runs rulo_p with DIR as its current directory, in the background, with the
+# silent dummy audio driver unless AUDIO_DRIVER names another.
 launch() {
     local dir=$1
     shift
     : >"$OUT"
     : >"$ERR"
-    (cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$EXE" "$@") >"$OUT" 2>"$ERR" &
+    (cd "$dir" && exec env SDL_AUDIODRIVER="${AUDIO_DRIVER:-dummy}" "$EXE" "$@") >"$OUT" 2>"$ERR" &
     APP_PID=$!
 }
 
