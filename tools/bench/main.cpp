@@ -1,0 +1,239 @@
+// rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
+// pause, and measures each frame; scripts/bench runs it and prints the table.
+//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only]      (run where data.rulo is)
+// drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
+// show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
+// startup=only ends after the first frame, for timing the start-up alone.
+// Output: one "key value..." line per measure, for the script to read.
+#include <GL/gl.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/FrameLoop.h"
+#include "app/Settings.h"
+#include "display/Keyboard.h"
+#include "display/WindowDisplay.h"
+#include "parts/PartManager.h"
+#include "platform/Exception.h"
+#include "platform/SoundStream.h"
+#include "platform/TickSource.h"
+#include "render/GLRenderer.h"
+#include "render/Tessellator.h"
+#include "resources/Archive.h"
+#include "resources/FileSystem.h"
+#include "show/ShowParts.h"
+#include "time/Clock.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double msSince(Steady::time_point from, Steady::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Seconds since this process was started, from the kernel's record of its start (10 ms steps).
+double secondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.rfind(')');
+    if (at == std::string::npos) return -1;
+    // Fields after the command name: state is field 3, starttime field 22.
+    unsigned long long start = 0;
+    const char* p = text.c_str() + at + 2;
+    for (int field = 3; field < 22 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : p + std::strlen(p);
+    if (std::sscanf(p, "%llu", &start) != 1) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9 - static_cast<double>(start) / sysconf(_SC_CLK_TCK);
+}
+
+// A renderer that draws nothing but keeps the state callers read back.
+class NullRenderer : public Renderer {
+public:
+    void begin(int) override {}
+    void end() override {}
+    void clear(float, float, float) override {}
+    void vertex(float, float, float) override {}
+    void colour(float, float, float, float) override {}
+    void texCoord(float, float) override {}
+    void setSmooth(bool on) override { smooth_ = on; }
+    bool isSmooth() override { return smooth_; }
+    void bindTexture(const Image*) override {}
+    float lineWidth() override { return width_; }
+    void setLineWidth(float width) override { width_ = width; }
+
+private:
+    bool smooth_ = false;
+    float width_ = 1.0f;
+};
+
+// Presents through the window and notes, per frame, the part that drew it, the frame's own work
+// (from the end of the previous present to this one: schedule, clock, timeline, drawing calls) and
+// the whole frame (up to the end of this present, swap included).
+class TimingDisplay : public Display {
+public:
+    explicit TimingDisplay(Display& inner) : inner_(inner) {}
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    bool closeRequested() override { return inner_.closeRequested(); }
+    bool isFullscreen() override { return inner_.isFullscreen(); }
+    void setFullscreen(bool fullscreen) override { inner_.setFullscreen(fullscreen); }
+    void present() override {
+        uint32_t part = PartManager::instance().current();
+        // The finale in two: its 6000-ant stretch, then the plain white and black screens.
+        if (part == 4 && Clock::instance().elapsedMs() >= 7290) part = 5;
+        const Steady::time_point drawn = Steady::now();
+        inner_.present();
+        const Steady::time_point now = Steady::now();
+        if (frames_.empty()) {
+            firstFrame_ = now;
+            startupSeconds_ = secondsSinceProcessStart();
+        }
+        frames_.push_back({part, msSince(last_, drawn), msSince(last_, now)});
+        last_ = now;
+    }
+    void restart() { last_ = Steady::now(); }
+
+    struct Frame {
+        uint32_t part;
+        double workMs;
+        double totalMs;
+    };
+    const std::vector<Frame>& frames() const { return frames_; }
+    Steady::time_point firstFrame() const { return firstFrame_; }
+    double startupSeconds() const { return startupSeconds_; }
+
+private:
+    Display& inner_;
+    std::vector<Frame> frames_;
+    Steady::time_point last_ = Steady::now();
+    Steady::time_point firstFrame_;
+    double startupSeconds_ = -1;
+};
+
+void printStats(const char* label, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("%s 0 0 0 0\n", label);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+    std::printf("%s %zu %.2f %.2f %.2f\n", label, ms.size(), at(0.5), at(0.95), ms.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Steady::time_point mainEntered = Steady::now();
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
+    Settings settings(line.c_str());
+    const int width = settings.has("xres") ? settings.getInt("xres") : 1024;
+    const int height = settings.has("yres") ? settings.getInt("yres") : 768;
+    const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
+    const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
+    const bool startupOnly = settings.getString("startup") == "only";
+    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000) {
+        std::fprintf(stderr, "rulo_bench: bad xres, yres or fps\n");
+        return 2;
+    }
+
+    try {
+        platform::FrameRateTickSource ticks(static_cast<uint32_t>(fps));
+        platform::setTickSource(&ticks);
+        // Nothing is heard: the streams play into an output that is never pulled.
+        platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
+
+        // The start-up of rulo_p, step for step.
+        auto* archive = new Archive("data.rulo");
+        FileSystem::instance().addOpener(archive);
+        auto* window = new WindowDisplay(width, height);
+        auto* glRenderer = new GLRenderer(width, height);
+        Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
+        installKeyboard();
+        Clock::instance().setScale(71.0f);
+        window->setFullscreen(false);
+        window->open();
+        tessInit();
+        PartManager& manager = PartManager::instance();
+        std::vector<Part*> parts = createShowParts(renderer);
+        manager.setFirst(parts.at(0));
+        for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
+        manager.initialiseAll();
+        manager.switchTo(0);
+
+        TimingDisplay display(*window);
+        display.restart();
+        const Steady::time_point loopStart = Steady::now();
+        if (startupOnly) {
+            advanceSchedule(manager);
+            manager.renderCurrent();
+            display.present();
+            std::printf("startup %.3f %.3f\n", display.startupSeconds(),
+                        msSince(mainEntered, display.firstFrame()) / 1000.0);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        runFrameLoop(display, manager);
+        const Steady::time_point loopEnd = Steady::now();
+
+        std::vector<double> total[6], work[6];
+        for (const TimingDisplay::Frame& frame : display.frames())
+            if (frame.part < 6) {
+                total[frame.part].push_back(frame.totalMs);
+                work[frame.part].push_back(frame.workMs);
+            }
+
+        // The floor under every frame: clearing and swapping an empty picture, in this same window.
+        std::vector<double> empty;
+        if (drawing) {
+            Steady::time_point last = Steady::now();
+            for (int i = 0; i < 600; ++i) {
+                glRenderer->clear(0, 0, 0);
+                window->present();
+                const Steady::time_point now = Steady::now();
+                empty.push_back(msSince(last, now));
+                last = now;
+            }
+        }
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("resolution %dx%d\n", width, height);
+        std::printf("drawing %s\n", drawing ? "on" : "off");
+        std::printf("renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        for (int p = 0; p < 6; ++p) {
+            printStats(("frame" + std::to_string(p + 1)).c_str(), total[p]);
+            printStats(("work" + std::to_string(p + 1)).c_str(), work[p]);
+        }
+        if (drawing) printStats("empty", empty);
+        // To the end of the first present: from the process start (the kernel's record, 10 ms steps)
+        // and from the entry of main().
+        std::printf("startup %.3f %.3f\n", display.startupSeconds(), msSince(mainEntered, display.firstFrame()) / 1000.0);
+        std::printf("peakrss %.1f\n", usage.ru_maxrss / 1024.0);
+        std::printf("show %zu %.3f %.3f\n", display.frames().size(), msSince(loopStart, loopEnd) / 1000.0,
+                    static_cast<double>(ticks.timeOf(display.frames().size())) / 1000.0);
+        std::fflush(stdout);
+    } catch (const prcore::Exception& e) {
+        std::fprintf(stderr, "rulo_bench: %s\n", e.message().c_str());
+        return 1;
+    } catch (prcore::Exception* e) {
+        std::fprintf(stderr, "rulo_bench: %s\n", e ? e->message().c_str() : "failure");
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "rulo_bench: the show failed (see above)\n");
+        return 1;
+    }
+    // The parts hold the window and the sound to the end of the process, as in rulo_p.
+    std::_Exit(0);
+}
