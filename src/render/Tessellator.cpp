@@ -17,10 +17,26 @@ GLUtesselator* tessellator = nullptr;
 std::vector<Slot> vertexSlots;
 std::vector<float> pendingX;
 std::vector<float> pendingY;
+// Trembling outlines may cross themselves; GLU then needs a new vertex at every crossing. They
+// come from this fixed pool (reused per polygon, never moved while GLU holds pointers into it).
+constexpr size_t CrossingCapacity = 4096;
+std::vector<Slot> crossingSlots;
+size_t crossingsUsed = 0;
 
 void GLAPIENTRY emitVertex(void* data) {
     const auto* slot = static_cast<const GLdouble*>(data);
     glVertex2d(slot[0], slot[1]);
+}
+
+void GLAPIENTRY combineVertex(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
+    if (crossingsUsed == crossingSlots.size()) {
+        // Out of room: GLU skips this polygon, as it would without a combine callback.
+        *out = nullptr;
+        return;
+    }
+    Slot& slot = crossingSlots[crossingsUsed++];
+    slot = Slot{coords[0], coords[1], coords[2]};
+    *out = slot.data();
 }
 
 using TessCallback = void(GLAPIENTRY*)();
@@ -33,9 +49,11 @@ void tessInit() {
     vertexSlots.resize(1000);
     pendingX.reserve(1000);
     pendingY.reserve(1000);
+    crossingSlots.resize(CrossingCapacity);
     gluTessCallback(tessellator, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(&glBegin));
     gluTessCallback(tessellator, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(&emitVertex));
     gluTessCallback(tessellator, GLU_TESS_END, reinterpret_cast<TessCallback>(&glEnd));
+    gluTessCallback(tessellator, GLU_TESS_COMBINE, reinterpret_cast<TessCallback>(&combineVertex));
 }
 
 void tessBeginPolygon(float r, float g, float b, float a) {
@@ -56,6 +74,7 @@ void tessEndPolygon() {
     if (!tessellator) return;
     const size_t n = pendingX.size();
     if (n > vertexSlots.size()) vertexSlots.resize(n);
+    crossingsUsed = 0;
     for (size_t i = 0; i < n; ++i) {
         Slot& slot = vertexSlots[i];
         slot = Slot{static_cast<GLdouble>(pendingX[i]), static_cast<GLdouble>(pendingY[i]), 0.0};

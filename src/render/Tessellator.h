@@ -1,4 +1,4 @@
-// Fills arbitrary simple outlines (concave too) through the GLU tessellator, odd winding rule.
+// Fills closed outlines (concave or self-crossing) through the GLU tessellator, odd winding rule.
 // One tessellator for the program: tessInit once with a current context, then begin/add/end.
 #pragma once
 

@@ -115,9 +115,14 @@ TEST_F(TessellatorTest, OutlinesLongerThanTheSlotBufferStillFill) {
     EXPECT_TRUE(black(testgl::pixelAtVirtual(320, 240)));
 }
 
-TEST_F(TessellatorTest, SelfCrossingOutlineDoesNotUpsetLaterPolygons) {
-    // A bow tie needs a new vertex at its crossing; without a combine callback GLU gives up on it.
+TEST_F(TessellatorTest, SelfCrossingOutlineFillsBothLobesAndLeavesLaterPolygonsAlone) {
+    // A trembling cloud outline can cross itself: the bow tie must still be filled, lobe by lobe,
+    // and the gaps between the lobes left empty.
     fill({{100, 100}, {300, 300}, {300, 100}, {100, 300}}, 1, 1, 1, 1);
+    EXPECT_TRUE(white(testgl::pixelAtVirtual(120, 200)));
+    EXPECT_TRUE(white(testgl::pixelAtVirtual(280, 200)));
+    EXPECT_TRUE(black(testgl::pixelAtVirtual(200, 120)));
+    EXPECT_TRUE(black(testgl::pixelAtVirtual(200, 280)));
     glClear(GL_COLOR_BUFFER_BIT);
     fill(lShape, 1, 1, 1, 1);
     EXPECT_TRUE(white(testgl::pixelAtVirtual(150, 250)));
