@@ -76,6 +76,10 @@ bool decodeMp3(const uint8_t* data, int32_t size, std::vector<int16_t>& pcm) {
     if (mpg123_open_handle(mh, &reader) != MPG123_OK) return false;
 
     off_t expected = mpg123_length(mh);  // exact with a LAME tag, an estimate otherwise
+    // The tag's frame count is the file's own claim: trust it only as far as the bytes could go.
+    // No MP3 frame decodes to more than about 44 output frames per byte (8 kbit/s at 8 kHz).
+    const off_t mostFrames = static_cast<off_t>(size) * 64;
+    if (expected > mostFrames) expected = mostFrames;
     if (expected > 0) pcm.reserve(static_cast<size_t>(expected) * 2 + 4096);
     const size_t chunkSamples = 16384;
     size_t used = 0;

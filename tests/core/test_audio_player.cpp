@@ -232,6 +232,23 @@ TEST_F(SoundStreamTest, RefusesWhatItCannotDecodeOrPlay) {
     EXPECT_FALSE(SoundStream::startOutput());
 }
 
+// The Info tag's frame count is the file's own word: a forged one (here 4 billion frames) must not
+// make the decoder reserve terabytes; the stream decodes what the bytes really hold.
+TEST_F(SoundStreamTest, ForgedLengthInTheTagDoesNotSizeTheDecodeBuffer) {
+    std::string bytes = files().longTone;
+    const size_t tag = bytes.find("Info");
+    ASSERT_NE(tag, std::string::npos);
+    ASSERT_LT(tag, 64u);
+    ASSERT_TRUE(bytes[tag + 7] & 1) << "the tag carries no frame count";
+    bytes.replace(tag + 8, 4, "\xff\xff\xff\xf0");
+    std::unique_ptr<SoundStream> forged;
+    ASSERT_NO_THROW(forged = SoundStream::createFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                           static_cast<int32_t>(bytes.size())));
+    ASSERT_NE(forged, nullptr);
+    EXPECT_GE(forged->length(), int64_t{3 * Rate} * 4);
+    EXPECT_LT(forged->length(), int64_t{4 * Rate} * 4);
+}
+
 // ---- The player, heard through SDL's dummy device ----
 
 // Runs `action` and returns the prcore::Exception* it threw (nullptr if none).
