@@ -4,10 +4,13 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -57,67 +60,101 @@ off_t seekMemory(void* handle, off_t offset, int whence) {
     return static_cast<off_t>(target);
 }
 
-// Decodes the whole MP3 to interleaved 16-bit stereo at SoundStream::Rate. Gapless decoding
-// drops the encoder's delay and padding (given a LAME/Info tag), so sample n of the result is
-// sample n of what was encoded. Decoding once up front lets seeks be exact copies; it runs at
-// several hundred times real time. False when nothing decodable is found.
-bool decodeMp3(const uint8_t* data, int32_t size, std::vector<int16_t>& pcm) {
-    static const bool initialised = mpg123_init() == MPG123_OK;
-    if (!initialised) return false;
-    int error = MPG123_OK;
-    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123_new(nullptr, &error), &mpg123_delete);
-    if (!handle) return false;
-    mpg123_handle* mh = handle.get();
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
-    mpg123_format_none(mh);
-    if (mpg123_format(mh, SoundStream::Rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) return false;
-    MemoryReader reader{data, size, 0};
-    if (mpg123_replace_reader_handle(mh, &readMemory, &seekMemory, nullptr) != MPG123_OK) return false;
-    if (mpg123_open_handle(mh, &reader) != MPG123_OK) return false;
+// Decodes an MP3 to interleaved 16-bit stereo at SoundStream::Rate. Gapless decoding drops the
+// encoder's delay and padding (given a LAME/Info tag), so sample n of the result is sample n of what
+// was encoded. The whole file is decoded once, so that seeks are exact copies: open() checks that the
+// bytes decode and keeps the first samples; decodeRest() does the rest, on the stream's own thread,
+// so that making a stream costs the show's start-up next to nothing (decoding runs at several
+// hundred times real time and is long done when the music starts).
+class Mp3Decoder {
+public:
+    // False when nothing decodable is found.
+    bool open(const uint8_t* data, int32_t size) {
+        static const bool initialised = mpg123_init() == MPG123_OK;
+        if (!initialised) return false;
+        int error = MPG123_OK;
+        handle_.reset(mpg123_new(nullptr, &error));
+        if (!handle_) return false;
+        mpg123_handle* mh = handle_.get();
+        mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
+        mpg123_format_none(mh);
+        if (mpg123_format(mh, SoundStream::Rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) return false;
+        reader_ = MemoryReader{data, size, 0};
+        if (mpg123_replace_reader_handle(mh, &readMemory, &seekMemory, nullptr) != MPG123_OK) return false;
+        if (mpg123_open_handle(mh, &reader_) != MPG123_OK) return false;
 
-    off_t expected = mpg123_length(mh);  // exact with a LAME tag, an estimate otherwise
-    // The tag's frame count is the file's own claim: trust it only as far as the bytes could go.
-    // No MP3 frame decodes to more than about 44 output frames per byte (8 kbit/s at 8 kHz).
-    const off_t mostFrames = static_cast<off_t>(size) * 64;
-    if (expected > mostFrames) expected = mostFrames;
-    if (expected > 0) pcm.reserve(static_cast<size_t>(expected) * 2 + 4096);
-    const size_t chunkSamples = 16384;
-    size_t used = 0;
-    int result = MPG123_OK;
-    for (;;) {
-        if (pcm.size() < used + chunkSamples) pcm.resize(used + chunkSamples);
-        size_t done = 0;
-        result = mpg123_read(mh, reinterpret_cast<unsigned char*>(pcm.data() + used), chunkSamples * 2, &done);
-        used += done / 2;
-        if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
-        break;  // MPG123_DONE, or an error: keep whatever decoded before it (a truncated file)
+        off_t expected = mpg123_length(mh);  // exact with a LAME tag, an estimate otherwise
+        // The tag's frame count is the file's own claim: trust it only as far as the bytes could go.
+        // No MP3 frame decodes to more than about 44 output frames per byte (8 kbit/s at 8 kHz).
+        const off_t mostFrames = static_cast<off_t>(size) * 64;
+        if (expected > mostFrames) expected = mostFrames;
+        if (expected > 0) pcm_.reserve(static_cast<size_t>(expected) * 2 + 4096);
+        while (used_ == 0 && step()) {
+        }
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        const bool formatOk = mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK &&
+                              rate == SoundStream::Rate && channels == 2 && encoding == MPG123_ENC_SIGNED_16;
+        return formatOk && used_ >= 2;
     }
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    bool formatOk = mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK && rate == SoundStream::Rate &&
-                    channels == 2 && encoding == MPG123_ENC_SIGNED_16;
-    mpg123_close(mh);
-    used -= used % 2;
-    pcm.resize(used);
-    pcm.shrink_to_fit();
-    return formatOk && used > 0;
-}
+
+    // Decodes to the end (or until `cancel` is set) and hands over the samples.
+    std::vector<int16_t> decodeRest(const std::atomic<bool>& cancel) {
+        while (!cancel.load(std::memory_order_relaxed) && step()) {
+        }
+        mpg123_close(handle_.get());
+        used_ -= used_ % 2;
+        pcm_.resize(used_);
+        return std::move(pcm_);
+    }
+
+private:
+    // One read; false at the end of the data or at an error (whatever decoded before is kept, as
+    // for a truncated file).
+    bool step() {
+        const size_t chunkSamples = 16384;
+        if (pcm_.size() < used_ + chunkSamples) pcm_.resize(used_ + chunkSamples);
+        size_t done = 0;
+        const int result =
+            mpg123_read(handle_.get(), reinterpret_cast<unsigned char*>(pcm_.data() + used_), chunkSamples * 2, &done);
+        used_ += done / 2;
+        return result == MPG123_OK || result == MPG123_NEW_FORMAT;
+    }
+
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle_{nullptr, &mpg123_delete};
+    MemoryReader reader_{};
+    std::vector<int16_t> pcm_;
+    size_t used_ = 0;
+};
 
 class Mp3Stream : public SoundStream {
 public:
-    explicit Mp3Stream(std::vector<int16_t> pcm) : pcm_(std::move(pcm)), frames_(static_cast<int64_t>(pcm_.size() / 2)) {
+    // Decoding goes on in the background; anything that needs the whole stream waits for it.
+    explicit Mp3Stream(std::unique_ptr<Mp3Decoder> decoder) {
+        decoder_ = std::thread([this, decoder = std::move(decoder)] {
+            std::vector<int16_t> pcm = decoder->decodeRest(cancel_);
+            std::lock_guard<std::mutex> lock(decodeMutex_);
+            pcm_ = std::move(pcm);
+            frames_ = static_cast<int64_t>(pcm_.size() / 2);
+            decoded_.store(true, std::memory_order_release);
+            decodedSignal_.notify_all();
+        });
         std::lock_guard<std::mutex> lock(output().mutex);
         output().streams.push_back(this);
     }
     ~Mp3Stream() override {
-        std::lock_guard<std::mutex> lock(output().mutex);
-        auto& list = output().streams;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        {
+            std::lock_guard<std::mutex> lock(output().mutex);
+            auto& list = output().streams;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+        cancel_ = true;
+        decoder_.join();
     }
 
     bool play(bool) override {
         std::lock_guard<std::mutex> lock(output().mutex);
-        state_ = frame_ < frames_ ? State::Playing : State::Stopped;
+        state_ = atStart() || frame_ < frames() ? State::Playing : State::Stopped;
         return true;
     }
     bool pause() override {
@@ -128,14 +165,15 @@ public:
     }
     bool resume() override {
         std::lock_guard<std::mutex> lock(output().mutex);
-        state_ = frame_ < frames_ ? State::Playing : State::Stopped;
+        state_ = atStart() || frame_ < frames() ? State::Playing : State::Stopped;
         return true;
     }
     bool setPosition(int64_t bytes) override {
-        if (bytes < 0 || bytes / BytesPerFrame > frames_) return false;
+        // The start is always there: rewinding never has to wait for the decoding.
+        if (bytes < 0 || (bytes >= BytesPerFrame && bytes / BytesPerFrame > frames())) return false;
         std::lock_guard<std::mutex> lock(output().mutex);
         frame_ = bytes / BytesPerFrame;
-        if (state_ == State::Playing && frame_ >= frames_) state_ = State::Stopped;
+        if (state_ == State::Playing && !atStart() && frame_ >= frames()) state_ = State::Stopped;
         return true;
     }
     int64_t position() const override {
@@ -147,7 +185,7 @@ public:
         if (!std::isfinite(frames) || std::fabs(frames) > 1e15) return -1;
         return static_cast<int64_t>(frames) * BytesPerFrame;
     }
-    int64_t length() const override { return frames_ * BytesPerFrame; }
+    int64_t length() const override { return frames() * BytesPerFrame; }
     State state() const override {
         std::lock_guard<std::mutex> lock(output().mutex);
         return state_;
@@ -156,19 +194,36 @@ public:
     // Caller holds the output mutex.
     void mixInto(int16_t* out, int frames) {
         if (state_ != State::Playing) return;
-        int64_t n = std::min<int64_t>(frames, frames_ - frame_);
+        const int64_t total = this->frames();
+        int64_t n = std::min<int64_t>(frames, total - frame_);
         const int16_t* source = pcm_.data() + frame_ * 2;
         for (int64_t i = 0; i < n * 2; ++i) {
             int sum = out[i] + source[i];
             out[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
         }
         frame_ += n;
-        if (frame_ >= frames_) state_ = State::Stopped;
+        if (frame_ >= total) state_ = State::Stopped;
     }
 
 private:
-    const std::vector<int16_t> pcm_;
-    const int64_t frames_;
+    // The stream's length in frames, once the decoding has finished (waits for it until then).
+    int64_t frames() const {
+        if (!decoded_.load(std::memory_order_acquire)) {
+            std::unique_lock<std::mutex> lock(decodeMutex_);
+            decodedSignal_.wait(lock, [this] { return decoded_.load(std::memory_order_acquire); });
+        }
+        return frames_;
+    }
+    // At the first frame, which open() found decodable: no need to know the length yet.
+    bool atStart() const { return frame_ == 0 && !decoded_.load(std::memory_order_acquire); }
+
+    std::vector<int16_t> pcm_;  // written once by the decoder, read only after decoded_
+    int64_t frames_ = 0;
+    std::atomic<bool> decoded_{false};
+    std::atomic<bool> cancel_{false};
+    mutable std::mutex decodeMutex_;
+    mutable std::condition_variable decodedSignal_;
+    std::thread decoder_;
     int64_t frame_ = 0;
     State state_ = State::Stopped;
 };
@@ -253,9 +308,9 @@ void SoundStream::mix(int16_t* out, int frames) {
 
 std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, int32_t size) {
     if (!data || size <= 0) return nullptr;
-    std::vector<int16_t> pcm;
-    if (!decodeMp3(data, size, pcm)) return nullptr;
-    return std::make_unique<Mp3Stream>(std::move(pcm));
+    auto decoder = std::make_unique<Mp3Decoder>();
+    if (!decoder->open(data, size)) return nullptr;
+    return std::make_unique<Mp3Stream>(std::move(decoder));
 }
 
 }  // namespace platform

@@ -33,7 +33,9 @@ public:
     static void mix(int16_t* out, int frames);
 
     // A stream over `size` bytes at `data` (borrowed: the block must outlive the stream).
-    // nullptr when the bytes are not a decodable MP3.
+    // nullptr when the bytes are not a decodable MP3. Only the start is decoded before this returns;
+    // the rest follows on a thread of the stream's own, and length(), seeks past the start and the
+    // mix wait for it where they need it.
     static std::unique_ptr<SoundStream> createFromMemory(const uint8_t* data, int32_t size);
 
     virtual ~SoundStream() = default;
