@@ -18,6 +18,7 @@ void guarded(const char* stepName, Step&& step) {
         throw 0;
     } catch (const prcore::Exception* e) {
         std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e ? e->message().c_str() : "");
+        delete e;  // allocated by the thrower for whoever catches it: here it ends
         throw 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e.what());

@@ -61,6 +61,25 @@ TEST_F(PartsTest, BuildFailureBecomesIntegerZeroAndLeavesThePartUninitialised) {
     EXPECT_FALSE(part.initialised());
 }
 
+// The audio player throws its failures by pointer. A lifecycle step reports the message and frees
+// it before turning it into the integer 0 (a sanitizer build sees a leak otherwise).
+TEST_F(PartsTest, FailureThrownByPointerIsReportedFreedAndBecomesIntegerZero) {
+    class SoundlessPart : public Part {
+    public:
+        void build() override { throw new prcore::Exception("", "Couldn't load 'rulo_p.mp3'", "src/AudioPlayer", 1); }
+    } part;
+    testing::internal::CaptureStderr();
+    try {
+        part.initialise();
+        ADD_FAILURE() << "initialise() should have thrown";
+    } catch (int code) {
+        EXPECT_EQ(code, 0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Couldn't load 'rulo_p.mp3'"), std::string::npos) << said;
+    EXPECT_FALSE(part.initialised());
+}
+
 TEST_F(PartsTest, RenderFrameOnAPartThatIsNotRunningFiresCommandsButDoesNotDraw) {
     LoggingPart part("p", &log);
     part.initialise();
