@@ -50,15 +50,25 @@ void errorBox(const std::string& text, const std::string& caption) {
     platform::messageBox(text, caption, platform::MbIconError);
 }
 
+// The long-lived objects, held from a global that is never destroyed: they stay reachable to the
+// very end of the process on every way out (a leak checker at exit sees them kept, not lost).
+struct LongLived {
+    Archive* archive = nullptr;
+    WindowDisplay* display = nullptr;
+    GLRenderer* renderer = nullptr;
+    std::vector<Part*> parts;
+};
+LongLived* const longLived = new LongLived;
+
 // Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
 // the process on purpose: parts hold plain pointers to them.
 int playShow(bool fullscreen, bool credits, Capture* capture) {
     // First of all: the capture's clock and sound output must be in place before anything reads them.
     if (capture) capture->begin();
-    auto* archive = new Archive("data.rulo");
+    auto* archive = longLived->archive = new Archive("data.rulo");
     FileSystem::instance().addOpener(archive);
-    auto* display = new WindowDisplay(screenWidth, screenHeight);
-    auto* renderer = new GLRenderer(screenWidth, screenHeight);
+    auto* display = longLived->display = new WindowDisplay(screenWidth, screenHeight);
+    auto* renderer = longLived->renderer = new GLRenderer(screenWidth, screenHeight);
     installKeyboard();
     Clock::instance().setScale(71.0f);
     display->setFullscreen(fullscreen);
@@ -66,7 +76,7 @@ int playShow(bool fullscreen, bool credits, Capture* capture) {
     tessInit();
 
     PartManager& manager = PartManager::instance();
-    std::vector<Part*> parts = createShowParts(renderer);
+    std::vector<Part*>& parts = longLived->parts = createShowParts(renderer);
     manager.setFirst(parts.at(0));
     for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
     manager.initialiseAll();
