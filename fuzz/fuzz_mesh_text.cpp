@@ -1,0 +1,113 @@
+// Vector animation text (frames of meshes of vertices) loaded through the file system, then played
+// back on a stepped clock with every mesh made to jitter and restored. Counts read from the text
+// must stay bounded by the text, every vertex must be a finite number, and a restore must give
+// back exactly what was read.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "platform/Random.h"
+#include "platform/TickSource.h"
+#include "render/Renderer.h"
+#include "resources/MeshAnimation.h"
+#include "time/Clock.h"
+
+namespace {
+
+// Playback without a window: the meshes' own GL calls have no context and do nothing.
+class NullRenderer : public Renderer {
+public:
+    void begin(int) override {}
+    void end() override {}
+    void clear(float, float, float) override {}
+    void vertex(float, float, float) override {}
+    void colour(float, float, float, float) override {}
+    void texCoord(float, float) override {}
+    void setSmooth(bool on) override { smooth_ = on; }
+    bool isSmooth() override { return smooth_; }
+    void bindTexture(const Image*) override {}
+    float lineWidth() override { return 1.0f; }
+    void setLineWidth(float) override {}
+
+private:
+    bool smooth_ = false;
+};
+
+bool sameShape(const std::vector<Point2>& a, const std::vector<Point2>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static fuzzing::InputOpener* opener = [] {
+        auto* o = new fuzzing::InputOpener;
+        FileSystem::instance().addOpener(o);
+        return o;
+    }();
+    static platform::SteppedTickSource ticks;
+    platform::setTickSource(&ticks);
+    ticks.set(0);
+    Clock::instance().restart();
+    Clock::instance().update();
+    crt::srand(1);
+
+    const std::string name = "data/clouds/fuzz.txt";
+    opener->serve(name, data, size);
+    MeshAnimation animation;
+    try {
+        animation.load(name);
+    } catch (const prcore::Exception& e) {
+        fuzzing::requireNamed(e, name);
+        return 0;
+    }
+
+    // Every frame, mesh and vertex takes a line of its own until the text runs out; past its end
+    // a count can add one item at most. Anything more is a count the parser failed to bound.
+    const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n'));
+    if (animation.frameCount() > lines + 1) std::abort();
+    size_t items = 0;
+    for (size_t f = 0; f < animation.frameCount(); ++f) {
+        MeshFrame& frame = animation.frame(f);
+        items += 1 + frame.meshCount();
+        for (size_t m = 0; m < frame.meshCount(); ++m) {
+            const std::vector<Point2>& rest = frame.mesh(m).restVertices();
+            items += rest.size();
+            for (const Point2& p : rest)
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
+        }
+    }
+    if (items > 4 * (lines + 1) + 3 * animation.frameCount()) std::abort();
+
+    // Playback: the sequence, then the rest loop, at steps taken from the input's first bytes.
+    NullRenderer renderer;
+    animation.setAlpha(1.0f);
+    animation.setPosition(10.0f, 20.0f);
+    animation.start();
+    for (size_t k = 0; k < 12; ++k) {
+        ticks.advance(size > k ? 1u + data[k] * 40u : 997u);
+        Clock::instance().update();
+        animation.draw(renderer);
+        if (animation.restFrame() >= static_cast<int32_t>(std::max<size_t>(animation.frameCount(), 1))) std::abort();
+        if (animation.currentIndex() >= std::max<size_t>(animation.frameCount(), 1)) std::abort();
+    }
+
+    for (size_t f = 0; f < animation.frameCount(); ++f) {
+        MeshFrame& frame = animation.frame(f);
+        frame.setJitter(true);
+        frame.restoreSome();
+        for (size_t m = 0; m < frame.meshCount(); ++m) {
+            Mesh& mesh = frame.mesh(m);
+            mesh.jitter();
+            mesh.restore();
+            if (!sameShape(mesh.restVertices(), mesh.currentVertices())) std::abort();
+        }
+    }
+    platform::setTickSource(nullptr);
+    return 0;
+}
