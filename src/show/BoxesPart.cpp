@@ -7,6 +7,7 @@
 #include "render/Renderer.h"
 #include "resources/AudioPlayer.h"
 #include "show/QuitCommand.h"
+#include "time/Command.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ struct RangeKey {
 struct ValueKey {
     float value;
     int32_t timeMs;
-};
-
-// Lets the timeline, which owns what it runs, fire a command that something else owns.
-class Forward : public Command {
-public:
-    explicit Forward(Command& target) : target_(target) {}
-    void execute(uintptr_t argument) override { target_.execute(argument); }
-
-private:
-    Command& target_;
 };
 
 std::unique_ptr<Track> makeTrack(float defaultValue, std::initializer_list<ValueKey> keys) {

@@ -23,16 +23,6 @@ namespace {
 const char* const music = "rulo_p.mp3";
 constexpr uint8_t escapeKey = 1;
 
-// Hands a timeline firing on to a command that an effect owns (the timeline owns only the relay).
-class Relay : public Command {
-public:
-    explicit Relay(Command& target) : target_(target) {}
-    void execute(uintptr_t argument) override { target_.execute(argument); }
-
-private:
-    Command& target_;
-};
-
 struct Key {
     float value;
     int32_t timeMs;
@@ -114,22 +104,22 @@ void CloudsPart::build() {
 
     bindKey(new QuitCommand, escapeKey);
     addTimedCommand(new BoundCall<Background>(background_.get(), &Background::turnWhite), std::vector<int32_t>{0});
-    addTimedCommand(new Relay(grass_->growCommand()),
+    addTimedCommand(new Forward(grass_->growCommand()),
                     std::vector<int32_t>(std::begin(cues::grassHits), std::end(cues::grassHits)));
-    addTimedCommand(new Relay(grass_->shrinkSomeCommand()),
+    addTimedCommand(new Forward(grass_->shrinkSomeCommand()),
                     {23095, 23556, 23576, 23596, 24227, 24247, 24968, 25178, 25579, 25599, 26740, 26951,
                      26971, 27572, 27602, 28323, 28343, 28723, 28823, 28853, 28944, 28974, 29104});
-    addTimedCommand(new Relay(grass_->toggleCommand()), {14442, 16312, 16439, 38440, 40315});
-    addTimedCommand(new Relay(grass_->resetAllCommand()), {16312, 32298, 38318});
-    addTimedCommand(new Relay(grass_->bloomCommand()), {69566, 69694, 69810, 69938, 70053});
-    addTimedCommand(new Relay(panel_->toggleCommand()), {301, 14274, 14570, 40314, 40315});
-    addTimedCommand(new Relay(conductor_->beatCommand()),
+    addTimedCommand(new Forward(grass_->toggleCommand()), {14442, 16312, 16439, 38440, 40315});
+    addTimedCommand(new Forward(grass_->resetAllCommand()), {16312, 32298, 38318});
+    addTimedCommand(new Forward(grass_->bloomCommand()), {69566, 69694, 69810, 69938, 70053});
+    addTimedCommand(new Forward(panel_->toggleCommand()), {301, 14274, 14570, 40314, 40315});
+    addTimedCommand(new Forward(conductor_->beatCommand()),
                     {301, 8301, 14174, 14274, 22186, 30303, 40309, 46184, 54311, 64319});
-    addTimedCommand(new Relay(conductor_->rangeCommand()),
+    addTimedCommand(new Forward(conductor_->rangeCommand()),
                     {301,   3433,  3559,  3683,  3810,  3953,  6315,  8301,  14274, 24299, 32298, 35561, 36292, 38301,
                      40309, 48309, 48425, 48564, 56331, 66250, 69566, 69694, 69810, 69938, 70054, 72063, 72318});
-    addTimedCommand(new Relay(conductor_->slowCommand()), {12329, 20282});
-    addTimedCommand(new Relay(conductor_->swapCommand()), {32298, 38301});
+    addTimedCommand(new Forward(conductor_->slowCommand()), {12329, 20282});
+    addTimedCommand(new Forward(conductor_->swapCommand()), {32298, 38301});
     grassHider_ = new Counter([this] { grass_->setVisible(false); });
     addTimedCommand(grassHider_, std::vector<int32_t>{91000});
 }

@@ -11,20 +11,10 @@
 #include "resources/ImageCache.h"
 #include "show/CueTables.h"
 #include "show/QuitCommand.h"
+#include "time/Command.h"
 #include "time/Clock.h"
 
 namespace {
-
-// The timeline owns what it is given; the walls and bars keep their own commands, so the timeline
-// gets a forwarder to each.
-class Forward : public Command {
-public:
-    explicit Forward(Command& target) : target_(target) {}
-    void execute(uintptr_t argument) override { target_.execute(argument); }
-
-private:
-    Command& target_;
-};
 
 template <size_t N>
 std::vector<int32_t> timesOf(const int32_t (&times)[N]) {

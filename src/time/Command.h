@@ -59,6 +59,17 @@ private:
     int32_t value_;
 };
 
+// Runs a command that something else owns: the timeline deletes what it is given, so effects
+// that keep their own commands hand it one of these.
+class Forward : public Command {
+public:
+    explicit Forward(Command& target) : target_(target) {}
+    void execute(uintptr_t argument) override { target_.execute(argument); }
+
+private:
+    Command& target_;
+};
+
 class NoOp : public Command {
 public:
     void execute(uintptr_t) override {}
