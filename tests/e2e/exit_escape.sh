@@ -1,0 +1,54 @@
+# Escape ends the show at once from every part: the music stops, the process exits with status 0,
+# and neither the credits box (on by default here) nor the frame-rate box is shown. Tried several
+# times at different moments, in the lead-in (0 to 6 s) and in the clouds part with the music
+# playing (from 6 s); the later parts are reached on the stepped clock of a capture run, where the
+# frames come faster than real time and the progress lines on stderr name the part.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/exit_paths.bash"
+start_xvfb
+
+escape_at() {  # escape_at SECONDS WHAT
+    launch "$BUILD_DIR" fullscreen=false showfps=true xres=640 yres=480
+    wait_show 30
+    sleep "$1"
+    kill -0 "$APP_PID" 2>/dev/null || { wait_exit 1; fail "$2: the show ended before Escape (status $APP_STATUS)"; }
+    xdotool key --window "$WIN" Escape 2>/dev/null
+    wait_exit 10  # a credits or frame-rate box would keep it running past this
+    expect_status 0 "Escape $2"
+    [[ -z $(show_window) ]] || fail "the window is still shown after Escape $2"
+    grep -qi 'failed\|error' "$ERR" && fail "errors on stderr after Escape $2"
+    echo "ok: Escape $2"
+}
+
+# escape_in_part N: a capture (stepped clock, no frame written after the first) until the progress
+# line says part N has begun, then Escape. The run must end inside part N: the capture's closing
+# summary (which the quit path prints too) gives the show time reached.
+part_ends_ms=(0 6000 97485 136373 255833 267833)
+escape_in_part() {
+    local part=$1 i
+    launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=5 captureto=0 xres=320 yres=240 showfps=true
+    wait_show 30
+    for i in $(seq 1800); do
+        grep -q "^capture: frame [0-9]*, show time [^,]*, part $part of 5" "$ERR" && break
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q "part $part of 5" "$ERR" || { wait_exit 5; fail "part $part never began (status $APP_STATUS)"; }
+    xdotool key --window "$WIN" Escape 2>/dev/null
+    wait_exit 20
+    expect_status 0 "Escape in part $part"
+    grep -q "part $((part + 1)) of 5" "$ERR" && fail "Escape came too late: part $((part + 1)) had begun"
+    local reached
+    reached=$(sed -n 's/^capture: [0-9]* frames in \([0-9]*\)\.\([0-9]*\) s of show time.*/\1\2/p' "$ERR")
+    [[ -n $reached ]] || fail "no capture summary after Escape in part $part"
+    ((10#$reached < part_ends_ms[part])) || fail "the run reached $reached ms, past the end of part $part"
+    grep -qi 'failed\|error' "$ERR" && fail "errors on stderr after Escape in part $part"
+    echo "ok: Escape in part $part ($(grep -c '^capture: frame' "$ERR") progress lines)"
+}
+
+for at in 0.3 2 4.5; do escape_at "$at" "in the lead-in at ${at} s"; done
+for at in 7.5 11; do escape_at "$at" "in the clouds part at ${at} s"; done
+for part in 3 4 5; do escape_in_part "$part"; done
+
+echo "PASS: Escape in each part -> status 0 at once, no boxes"

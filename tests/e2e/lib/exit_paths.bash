@@ -1,0 +1,96 @@
+# Shared by the exit-path scripts (exit_*.sh), on top of common.bash: launching with a chosen
+# environment, closing the window as a window manager would, and the checks every way out of the
+# program must pass (status, no sanitizer report, no crash, bounded time).
+
+# launch_env DIR "VAR=VALUE ..." ARGS...: like launch, with extra environment words.
+launch_env() {
+    local dir=$1 extra=$2
+    shift 2
+    : >"$OUT"
+    : >"$ERR"
+    # shellcheck disable=SC2086
+    (cd "$dir" && exec env SDL_AUDIODRIVER=dummy $extra "$EXE" "$@") >"$OUT" 2>"$ERR" &
+    APP_PID=$!
+}
+
+# close_window ID: sends WM_DELETE_WINDOW, the message a window manager's close button sends
+# (xdotool can only destroy or kill a window).
+close_window() {
+    /usr/bin/python3 - "$1" <<'PY' || fail "could not send WM_DELETE_WINDOW to $1"
+import ctypes, sys
+
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+window = int(sys.argv[1], 0)
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.window = window
+event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.client.l[1] = 0  # CurrentTime
+ok = x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+sys.exit(0 if ok else 1)
+PY
+}
+
+# A sanitizer build writes its reports to stderr; a plain build writes nothing of the kind.
+expect_no_sanitizer_report() {
+    if grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer' "$ERR"; then
+        fail "sanitizer report after $1"
+    fi
+}
+
+# expect_status CODE WHAT: the status of the run that wait_exit collected.
+expect_status() {
+    ((APP_STATUS == $1)) || fail "$2 ended with status $APP_STATUS, expected $1"
+    expect_no_sanitizer_report "$2"
+}
+
+# wait_error_box SECONDS: sets BOX and BOX_NAME to the first message box, passing over the show's
+# own window (which may open before a failure).
+wait_error_box() {
+    local deadline=$((SECONDS + $1)) known=""
+    while :; do
+        ((SECONDS < deadline)) || fail "no message box within $1 s"
+        wait_box $((deadline - SECONDS)) "$known"
+        [[ $BOX_NAME == *"$TITLE"* ]] || return 0
+        known+=" $BOX"
+    done
+}
+
+# expect_generic_box WHAT: the catch-all error box (text "Diver", no caption) appears; once it is
+# dismissed the run must end with status 254 (-2).
+expect_generic_box() {
+    wait_error_box 30
+    [[ $BOX_NAME == '(has no name):'* ]] || fail "$1: the error box has a caption ($BOX_NAME), expected none"
+    sleep 0.3
+    xdotool key --window "$BOX" Return 2>/dev/null
+    wait_exit 15
+    expect_status 254 "$1"
+}
+
+# Part times are counted from the window's first appearance, which follows the parts' build.
+wait_show() {
+    wait_window "$1" || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
+}
