@@ -245,10 +245,7 @@ public:
 
     ~Impl() override {
         if (&platform::tickSource() == &ticks_) platform::setTickSource(nullptr);
-        if (!tempDirectory_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(tempDirectory_, ignored);
-        }
+        removeTempDirectory();
     }
 
     void begin() {
@@ -332,11 +329,21 @@ public:
                      seconds(static_cast<uint64_t>(wav_->frames()) * 10 / 441).c_str(), directory_.empty() ? "" : " in ",
                      directory_.empty() ? "" : wav_->path().c_str(), wallSeconds,
                      wallSeconds > 0 ? showMs / 1000.0 / wallSeconds : 0.0);
+        // Here too, not only in the destructor: Escape ends the process through exit(), which runs
+        // this but destroys nothing.
+        removeTempDirectory();
         if (!problem.empty()) fail(problem);
         if (!videoPath_.empty() && makeVideo) std::fprintf(stderr, "capture: video written to %s\n", videoPath_.c_str());
     }
 
 private:
+    void removeTempDirectory() {
+        if (tempDirectory_.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(tempDirectory_, ignored);
+        tempDirectory_.clear();
+    }
+
     void makeTempDirectory() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/rulo_p-capture-XXXXXX";

@@ -30,10 +30,10 @@ void onPngWarning(png_structp, png_const_charp) {}
 bool encode(png_structp png, png_infop info, std::FILE* file, png_bytepp rows, int width, int height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    // Frames are mostly flat colour: the fastest deflate with a cheap filter keeps them small enough
-    // while costing a few milliseconds, so a capture stays faster than real time.
+    // Frames are mostly flat colour: the fastest deflate with no filter is both the quickest and,
+    // for such pictures, about as small as any (measured on the show's frames: 5-7 ms for 1024 x 768).
     png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
