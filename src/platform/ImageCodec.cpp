@@ -71,6 +71,26 @@ bool readPngHeader(png_structp png, png_infop info, PngInput* input, uint32_t* w
     return true;
 }
 
+// Empty when every chunk up to IEND fits in the bytes there are, else what does not fit. libpng sizes
+// its buffer for some chunks (text) by the declared length before reading a byte of it, so a forged
+// length in a file of a few bytes would cost gigabytes. A tail too short for a chunk is left to libpng.
+std::string chunkOverrun(const uint8_t* data, size_t size) {
+    size_t at = 8;  // after the signature
+    while (size - at >= 12) {
+        const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+                                uint32_t{data[at + 3]};
+        std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        if (length > size - at - 12) {
+            for (char& c : type)
+                if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) c = '?';
+            return "chunk '" + type + "' declares " + std::to_string(length) + " bytes, more than the file holds";
+        }
+        if (type == "IEND") break;
+        at += 12 + size_t{length};
+    }
+    return {};
+}
+
 bool readPngRows(png_structp png, png_infop info, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
@@ -83,6 +103,7 @@ void decodePng(MemoryStream& stream, const std::string& fileName, int32_t& width
     const std::string what = "Cannot decode PNG image '" + fileName + "': ";
     PngInput input{stream.data() + stream.position(), static_cast<size_t>(stream.size() - stream.position()), 0, {}};
     if (input.size < 8 || png_sig_cmp(input.data, 0, 8) != 0) PRCORE_THROW(what + "not a PNG file");
+    if (const std::string overrun = chunkOverrun(input.data, input.size); !overrun.empty()) PRCORE_THROW(what + overrun);
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPngError, onPngWarning);
     if (!png) PRCORE_THROW(what + "out of memory");

@@ -251,6 +251,21 @@ TEST_F(ImageCacheTest, ForgedSizesAreRefusedBeforeTakingPixelMemory) {
     EXPECT_NE(errorOf("f/huge.png").find("larger than its data could hold"), std::string::npos);
 }
 
+// A chunk that declares more bytes than the file holds (here a text chunk promising 956 MB in a
+// file of 80 bytes) is refused before libpng sizes a buffer by it.
+TEST_F(ImageCacheTest, ChunkLongerThanTheFileIsRefusedBeforeItsBufferIsTaken) {
+    const std::vector<uint8_t> good = encodePng(makePicture(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}));
+    const uint8_t text[] = {0x39, 0x00, 0x00, 0x06, 't', 'E', 'X', 't', 'T', 'i', 't', 'l', 'e', 0, 'a', 'b'};
+    std::vector<uint8_t> forged(good.begin(), good.begin() + 33);  // signature and header chunk
+    forged.insert(forged.end(), std::begin(text), std::end(text));
+    forged.insert(forged.end(), good.begin() + 33, good.end());
+    memory.files["f/text.png"] = forged;
+    const std::string message = errorOf("f/text.png");
+    EXPECT_EQ(message.rfind("Cannot decode PNG image 'f/text.png'", 0), 0u) << message;
+    EXPECT_NE(message.find("chunk 'tEXt' declares 956301318 bytes, more than the file holds"), std::string::npos)
+        << message;
+}
+
 TEST(ImageCodec, ExtensionIsTheTextAfterTheLastDotOfTheLastElement) {
     struct Case {
         const char* name;
