@@ -21,21 +21,27 @@ escape_at() {  # escape_at SECONDS WHAT
     echo "ok: Escape $2"
 }
 
-# escape_in_part N: a capture (stepped clock, no frame written after the first) until the progress
-# line says part N has begun, then Escape. The run must end inside part N: the capture's closing
-# summary (which the quit path prints too) gives the show time reached.
+# escape_in_part N: a capture (stepped clock, no frame written after the first) run in short bursts
+# (SIGSTOP / SIGCONT) until the progress line says part N has begun; Escape is then sent while the
+# program is stopped, so however fast the frames come it lands in part N. The run must end inside
+# part N: the capture's closing summary (which the quit path prints too) gives the show time reached.
 part_ends_ms=(0 6000 97485 136373 255833 267833)
 escape_in_part() {
-    local part=$1 i
+    local part=$1 i started=
     launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=5 captureto=0 xres=320 yres=240 showfps=true
     wait_show 30
-    for i in $(seq 1800); do
-        grep -q "^capture: frame [0-9]*, show time [^,]*, part $part of 5" "$ERR" && break
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
+    for i in $(seq 40000); do
+        kill -STOP "$APP_PID" 2>/dev/null || break
+        if grep -q "^capture: frame [0-9]*, show time [^,]*, part $part of 5" "$ERR"; then
+            started=yes
+            break
+        fi
+        kill -CONT "$APP_PID"
+        sleep 0.01
     done
-    grep -q "part $part of 5" "$ERR" || { wait_exit 5; fail "part $part never began (status $APP_STATUS)"; }
+    [[ -n $started ]] || { kill -CONT "$APP_PID" 2>/dev/null; wait_exit 5; fail "part $part never began (status $APP_STATUS)"; }
     xdotool key --window "$WIN" Escape 2>/dev/null
+    kill -CONT "$APP_PID"
     wait_exit 20
     expect_status 0 "Escape in part $part"
     grep -q "part $((part + 1)) of 5" "$ERR" && fail "Escape came too late: part $((part + 1)) had begun"
@@ -44,7 +50,7 @@ escape_in_part() {
     [[ -n $reached ]] || fail "no capture summary after Escape in part $part"
     ((10#$reached < part_ends_ms[part])) || fail "the run reached $reached ms, past the end of part $part"
     grep -qi 'failed\|error' "$ERR" && fail "errors on stderr after Escape in part $part"
-    echo "ok: Escape in part $part ($(grep -c '^capture: frame' "$ERR") progress lines)"
+    echo "ok: Escape in part $part, at $((10#$reached)) ms of show time"
 }
 
 for at in 0.3 2 4.5; do escape_at "$at" "in the lead-in at ${at} s"; done
