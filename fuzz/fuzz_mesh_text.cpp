@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "render/NullRenderer.h"
 #include "FuzzSupport.h"
 #include "platform/Random.h"
 #include "platform/TickSource.h"
@@ -16,24 +17,6 @@
 
 namespace {
 
-// Playback without a window: the meshes' own GL calls have no context and do nothing.
-class NullRenderer : public Renderer {
-public:
-    void begin(int) override {}
-    void end() override {}
-    void clear(float, float, float) override {}
-    void vertex(float, float, float) override {}
-    void colour(float, float, float, float) override {}
-    void texCoord(float, float) override {}
-    void setSmooth(bool on) override { smooth_ = on; }
-    bool isSmooth() override { return smooth_; }
-    void bindTexture(const Image*) override {}
-    float lineWidth() override { return 1.0f; }
-    void setLineWidth(float) override {}
-
-private:
-    bool smooth_ = false;
-};
 
 bool sameShape(const std::vector<Point2>& a, const std::vector<Point2>& b) {
     if (a.size() != b.size()) return false;

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "render/NullRenderer.h"
 #include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/FlickerBars.h"
@@ -18,29 +19,7 @@
 #include "time/Clock.h"
 #include "time/Track.h"
 
-// Counts heap allocations while armed, so a test can prove a per-frame path allocates nothing.
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocationCount{0};
-}  // namespace
-
-// The replacement pair stays malloc/free on both sides, so sanitizer builds see matched calls.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// The nothrow form too, so that memory from it is never handed to a sanitizer's own delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -651,22 +630,6 @@ TEST_F(FlickerBarsTest, ZoomScalesAboutTheCentreAndDrawingRestoresState) {
 
 // ---------------------------------------------------------------- allocation-free frames
 
-// A renderer that does nothing, so that only the effects' own allocations are counted.
-class NullRenderer : public Renderer {
-public:
-    void begin(int) override {}
-    void end() override {}
-    void clear(float, float, float) override {}
-    void vertex(float, float, float) override {}
-    void colour(float, float, float, float) override {}
-    void texCoord(float, float) override {}
-    void setSmooth(bool on) override { smooth = on; }
-    bool isSmooth() override { return smooth; }
-    void bindTexture(const Image*) override {}
-    float lineWidth() override { return 1.0f; }
-    void setLineWidth(float) override {}
-    bool smooth = false;
-};
 
 TEST_F(SteppedClockTest, DrawingWallsAndBarsAllocatesNothing) {
     NullRenderer null;

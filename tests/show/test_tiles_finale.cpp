@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "render/NullRenderer.h"
 #include "platform/TickSource.h"
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
@@ -21,29 +22,7 @@
 #include "support/GlTestContext.h"
 #include "time/Clock.h"
 
-// Counts heap allocations while armed, so a test can prove that a part's frames allocate nothing.
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocationCount{0};
-}  // namespace
-
-// The replacement pair stays malloc/free on both sides, so sanitizer builds see matched calls.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// Libraries (Mesa's shader compiler) allocate with the nothrow form and free with the plain one.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -97,22 +76,6 @@ ScreenRect onScreen(float x0, float y0, float x1, float y1, float zoom = 1.0f) {
     return {int(a.x), int(a.y), int(b.x), int(b.y)};
 }
 
-// A renderer that does nothing, so that only the parts' own allocations are counted.
-class NullRenderer : public Renderer {
-public:
-    void begin(int) override {}
-    void end() override {}
-    void clear(float, float, float) override {}
-    void vertex(float, float, float) override {}
-    void colour(float, float, float, float) override {}
-    void texCoord(float, float) override {}
-    void setSmooth(bool on) override { smooth = on; }
-    bool isSmooth() override { return smooth; }
-    void bindTexture(const Image*) override {}
-    float lineWidth() override { return 1.0f; }
-    void setLineWidth(float) override {}
-    bool smooth = false;
-};
 
 class AntPartsTest : public testgl::GlTest {
 protected:

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "render/NullRenderer.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
 #include "display/Keyboard.h"
@@ -57,25 +58,6 @@ double secondsSinceProcessStart() {
     return now.tv_sec + now.tv_nsec * 1e-9 - static_cast<double>(start) / sysconf(_SC_CLK_TCK);
 }
 
-// A renderer that draws nothing but keeps the state callers read back.
-class NullRenderer : public Renderer {
-public:
-    void begin(int) override {}
-    void end() override {}
-    void clear(float, float, float) override {}
-    void vertex(float, float, float) override {}
-    void colour(float, float, float, float) override {}
-    void texCoord(float, float) override {}
-    void setSmooth(bool on) override { smooth_ = on; }
-    bool isSmooth() override { return smooth_; }
-    void bindTexture(const Image*) override {}
-    float lineWidth() override { return width_; }
-    void setLineWidth(float width) override { width_ = width; }
-
-private:
-    bool smooth_ = false;
-    float width_ = 1.0f;
-};
 
 // Presents through the window and notes, per frame, the part that drew it, the frame's own work
 // (from the end of the previous present to this one: schedule, clock, timeline, drawing calls) and
