@@ -1,5 +1,7 @@
 #include "platform/MemoryStream.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,9 @@ MemoryStream::MemoryStream(const std::string& fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) PRCORE_THROW("Cannot open '" + fileName + "': " + std::strerror(errno));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, &std::fclose);
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+        PRCORE_THROW("Cannot read '" + fileName + "': it is a directory");
     if (std::fseek(file, 0, SEEK_END) != 0) PRCORE_THROW("Cannot seek in '" + fileName + "'");
     long length = std::ftell(file);
     if (length < 0) PRCORE_THROW("Cannot read the size of '" + fileName + "' (not a regular file?)");

@@ -93,7 +93,8 @@ std::vector<uint8_t> readWholeFile(const std::string& fileName) {
         bytes.insert(bytes.end(), chunk, chunk + n);
         if (n < sizeof chunk) break;
     }
-    if (std::ferror(file)) PRCORE_THROW("Cannot read the data archive '" + fileName + "'");
+    if (std::ferror(file))
+        PRCORE_THROW("Cannot read the data archive '" + fileName + "': " + std::strerror(errno));
     return bytes;
 }
 

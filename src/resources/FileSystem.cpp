@@ -1,14 +1,13 @@
 #include "resources/FileSystem.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/Exception.h"
 
+// A directory that happens to carry a data file's name is not that file: the archive's copy serves.
 bool PlainFileOpener::exists(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 prcore::MemoryStream* PlainFileOpener::open(const std::string& name) { return new prcore::MemoryStream(name); }

@@ -130,6 +130,27 @@ TEST_F(FileSystemTest, TheFirstOpenerThatClaimsANameServesItEvenWithNothing) {
     EXPECT_EQ(contents(files.open("present.png")), "png");  // the plain opener still comes first
 }
 
+TEST_F(FileSystemTest, ADirectoryIsNoFile) {
+    writeArchive();
+    std::filesystem::create_directories("data/only.txt");
+    FileSystem files;
+    Archive archive("data.rulo");
+    files.addOpener(&archive);
+    EXPECT_EQ(contents(files.open("data/only.txt")), "archived");
+
+    std::filesystem::create_directories("folder");
+    for (auto read : {+[] { prcore::MemoryStream stream("folder"); },
+                      +[] { Archive("folder").exists("data/only.txt"); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "no exception";
+        } catch (const prcore::Exception& e) {
+            EXPECT_NE(e.message().find("'folder'"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("directory"), std::string::npos) << e.message();
+        }
+    }
+}
+
 TEST_F(FileSystemTest, OpenOrThrowNamesTheMissingFile) {
     FileSystem files;
     try {
