@@ -16,17 +16,6 @@ struct RangeKey {
     int32_t timeMs;
 };
 
-struct ValueKey {
-    float value;
-    int32_t timeMs;
-};
-
-std::unique_ptr<Track> makeTrack(float defaultValue, std::initializer_list<ValueKey> keys) {
-    auto track = std::make_unique<Track>(defaultValue);
-    for (const ValueKey& key : keys) track->addKey(key.value, key.timeMs);
-    return track;
-}
-
 std::unique_ptr<SizeRange> makeRange(std::initializer_list<RangeKey> keys) {
     auto range = std::make_unique<SizeRange>();
     for (const RangeKey& key : keys) range->addKeys(key.min, key.max, key.timeMs);

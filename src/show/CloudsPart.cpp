@@ -1,6 +1,5 @@
 #include "show/CloudsPart.h"
 
-#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -22,17 +21,6 @@ namespace {
 
 const char* const music = "rulo_p.mp3";
 constexpr uint8_t escapeKey = 1;
-
-struct Key {
-    float value;
-    int32_t timeMs;
-};
-
-std::unique_ptr<Track> makeTrack(float defaultValue, std::initializer_list<Key> keys) {
-    auto track = std::make_unique<Track>(defaultValue);
-    for (const Key& key : keys) track->addKey(key.value, key.timeMs);
-    return track;
-}
 
 }  // namespace
 

@@ -49,6 +49,12 @@ float Track::currentValue() { return valueAt(Clock::instance().elapsedMs() - sta
 
 float Curve::valueAtTime(float timeMs) { return track_.valueAt(static_cast<int32_t>(timeMs)); }
 
+std::unique_ptr<Track> makeTrack(float defaultValue, std::initializer_list<Track::Key> keys) {
+    auto track = std::make_unique<Track>(defaultValue);
+    for (const Track::Key& key : keys) track->addKey(key.value, key.timeMs);
+    return track;
+}
+
 Curve* createLinearCurve() {
     auto* curve = new Curve;
     curve->track().addKey(0.0f, 0);

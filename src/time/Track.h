@@ -2,6 +2,8 @@
 // key and held after the last. Executing it starts it at the clock's time; a Curve is a fixed shape.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "time/Command.h"
@@ -42,6 +44,9 @@ private:
     std::vector<Key> keys_;
     std::vector<Segment> segments_;
 };
+
+// A track with `keys` added in the order given, not started.
+std::unique_ptr<Track> makeTrack(float defaultValue, std::initializer_list<Track::Key> keys);
 
 // A ready-made 0..1000 ms track shape.
 class Curve {

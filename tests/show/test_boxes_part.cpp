@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "platform/TickSource.h"
 #include "render/GLRenderer.h"
-#include "resources/Archive.h"
-#include "resources/FileSystem.h"
 #include "show/BoxesPart.h"
-#include "support/GlTestContext.h"
+#include "support/ShowDataTest.h"
 
 namespace {
 
@@ -27,28 +24,16 @@ bool yellowish(const testgl::Rgba& p) { return p.r > 240 && p.g > 240 && p.b < 2
 }
 #define EXPECT_PIXEL(test, x, y) EXPECT_TRUE(pixelIs(test, #test, x, y))
 
-class BoxesPartTest : public testgl::GlTest {
+class BoxesPartTest : public testgl::ShowDataTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        static Archive archive(RULO_BUILD_DIR "/data.rulo");
-        static bool added = false;
-        if (!added) FileSystem::instance().addOpener(&archive);
-        added = true;
-    }
-
     void SetUp() override {
-        testgl::GlTest::SetUp();
-        std::FILE* data = std::fopen(RULO_BUILD_DIR "/data.rulo", "rb");
-        ASSERT_TRUE(data) << RULO_BUILD_DIR "/data.rulo is missing: build the rulo_data target";
-        std::fclose(data);
-        platform::setTickSource(&ticks);
+        ShowDataTest::SetUp();
+        if (HasFatalFailure()) return;
         ticks.set(100000);
         part.initialise();
         part.activate();
         part.renderFrame();
     }
-    void TearDown() override { platform::setTickSource(nullptr); }
 
     // Plays frames of at most 10 ms until the part's clock reads `partMs`.
     void runTo(int32_t partMs) {
@@ -66,7 +51,6 @@ protected:
         return out;
     }
 
-    platform::SteppedTickSource ticks;
     GLRenderer renderer{640, 480};
     BoxesPart part{&renderer};
     int32_t now = 0;

@@ -14,13 +14,11 @@
 #include "render/GrassField.h"
 #include "render/RingBlob.h"
 #include "render/Tessellator.h"
-#include "resources/Archive.h"
 #include "resources/AudioPlayer.h"
-#include "resources/FileSystem.h"
 #include "resources/MeshAnimation.h"
 #include "show/CloudsPart.h"
 #include "show/WingedSwarm.h"
-#include "support/GlTestContext.h"
+#include "support/ShowDataTest.h"
 #include "time/Clock.h"
 
 namespace {
@@ -85,30 +83,18 @@ bool darkNear(Point2 at) {
                        at.x + 6, at.y + 6) > 0;
 }
 
-class CloudsPartTest : public testgl::GlTest {
+class CloudsPartTest : public testgl::ShowDataTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        static Archive archive(RULO_BUILD_DIR "/data.rulo");
-        static bool added = false;
-        if (!added) FileSystem::instance().addOpener(&archive);
-        added = true;
-    }
-
     void SetUp() override {
-        testgl::GlTest::SetUp();
-        std::FILE* data = std::fopen(RULO_BUILD_DIR "/data.rulo", "rb");
-        ASSERT_TRUE(data) << RULO_BUILD_DIR "/data.rulo is missing: build the rulo_data target";
-        std::fclose(data);
+        ShowDataTest::SetUp();
+        if (HasFatalFailure()) return;
         tessInit();
-        platform::setTickSource(&ticks);
         ticks.set(7000);
         // As in the show: the part is built while the clock still reads 0.
         Clock::instance().restart();
         part.initialise();
         part.activate();
     }
-    void TearDown() override { platform::setTickSource(nullptr); }
 
     // One frame at part time `ms`.
     void frameAt(int32_t ms) {
@@ -121,7 +107,6 @@ protected:
         while (now < ms) frameAt(ms - now < step ? ms : now + step);
     }
 
-    platform::SteppedTickSource ticks;
     GLRenderer renderer{640, 480};
     CloudsPart part{&renderer};
     int32_t now = 0;

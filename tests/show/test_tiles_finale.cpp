@@ -14,12 +14,10 @@
 #include "platform/TickSource.h"
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
-#include "resources/Archive.h"
 #include "resources/AudioPlayer.h"
-#include "resources/FileSystem.h"
 #include "show/FinalePart.h"
 #include "show/TilesPart.h"
-#include "support/GlTestContext.h"
+#include "support/ShowDataTest.h"
 #include "time/Clock.h"
 
 #include "support/AllocationCounter.h"
@@ -65,8 +63,6 @@ bool blue(const testgl::Rgba& p) { return p.r < 140 && p.g > 140 && p.g < 190 &&
 // The strip and the bars (whose green may be lifted by 0.15).
 bool darkGreen(const testgl::Rgba& p) { return p.r < 80 && p.g > 80 && p.g < 170 && p.b < 80; }
 
-const char* const dataFile = RULO_BUILD_DIR "/data.rulo";
-
 // Where the painters put a virtual rectangle at a zoom: about the centre, vertical distances
 // stretched by a further third.
 ScreenRect onScreen(float x0, float y0, float x1, float y1, float zoom = 1.0f) {
@@ -77,28 +73,14 @@ ScreenRect onScreen(float x0, float y0, float x1, float y1, float zoom = 1.0f) {
 }
 
 
-class AntPartsTest : public testgl::GlTest {
+class AntPartsTest : public testgl::ShowDataTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        static Archive archive(dataFile);
-        static bool added = false;
-        if (!added) FileSystem::instance().addOpener(&archive);
-        added = true;
-    }
-
     void SetUp() override {
-        testgl::GlTest::SetUp();
-        std::FILE* data = std::fopen(dataFile, "rb");
-        ASSERT_TRUE(data) << dataFile << " is missing: build the rulo_data target";
-        std::fclose(data);
+        ShowDataTest::SetUp();
         // Start-up happens with the clock at 0, as in the show.
-        platform::setTickSource(&ticks);
-        ticks.set(0);
         Clock::instance().restart();
         Clock::instance().update();
     }
-    void TearDown() override { platform::setTickSource(nullptr); }
 
     void start(Part& part) {
         part.initialise();
@@ -117,7 +99,6 @@ protected:
         }
     }
 
-    platform::SteppedTickSource ticks;
     GLRenderer renderer{640, 480};
     int32_t now = 0;
 };
