@@ -44,19 +44,12 @@ void TilesPart::build() {
     zoomTrack_.addKey(1.0f, 61000);
     zoomTrack_.addKey(0.3f, 120000);
 
-    slideTracks_[0] = std::make_unique<Track>(0.0f);
-    slideTracks_[0]->addKey(0.0f, 0);
-    slideTracks_[1] = std::make_unique<Track>(0.0f);
-    slideTracks_[1]->addKey(0.0f, 0);
-    slideTracks_[1]->addKey(100.0f, 30000);
-    slideTracks_[2] = std::make_unique<Track>(400.0f);
-    const std::pair<float, int32_t> s3Keys[] = {{200, 0},    {200, 15200}, {0, 15201},   {0, 16000},  {50, 20000},
-                                            {50, 36000}, {400, 37000}, {400, 50000}, {200, 52000}};
-    for (const auto& [value, ms] : s3Keys) slideTracks_[2]->addKey(value, ms);
-    slideTracks_[3] = std::make_unique<Track>(200.0f);
-    slideTracks_[3]->addKey(200.0f, 0);
-    slideTracks_[3]->addKey(0.0f, 5000);
-    slideTracks_[4] = std::make_unique<Track>(214.0f);
+    slideTracks_[0] = makeTrack(0.0f, {{0, 0}});
+    slideTracks_[1] = makeTrack(0.0f, {{0, 0}, {100, 30000}});
+    slideTracks_[2] = makeTrack(400.0f, {{200, 0}, {200, 15200}, {0, 15201}, {0, 16000}, {50, 20000},
+                                         {50, 36000}, {400, 37000}, {400, 50000}, {200, 52000}});
+    slideTracks_[3] = makeTrack(200.0f, {{200, 0}, {0, 5000}});
+    slideTracks_[4] = makeTrack(214.0f, {});
     Track& s1 = *slideTracks_[0];
     Track& s2 = *slideTracks_[1];
     Track& s3Track = *slideTracks_[2];
