@@ -73,18 +73,20 @@ bool readPngHeader(png_structp png, png_infop info, PngInput* input, uint32_t* w
 
 // Empty when every chunk up to IEND fits in the bytes there are, else what does not fit. libpng sizes
 // its buffer for some chunks (text) by the declared length before reading a byte of it, so a forged
-// length in a file of a few bytes would cost gigabytes. A tail too short for a chunk is left to libpng.
+// length in a file of a few bytes would cost gigabytes: also when the file ends right after that
+// length. A tail too short to hold a length and a type is left to libpng.
 std::string chunkOverrun(const uint8_t* data, size_t size) {
     size_t at = 8;  // after the signature
-    while (size - at >= 12) {
+    while (size - at >= 8) {
         const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
                                 uint32_t{data[at + 3]};
         std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
-        if (length > size - at - 12) {
-            for (char& c : type)
-                if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) c = '?';
+        for (char& c : type)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) c = '?';
+        const size_t left = size - at - 8;  // after the length and the type
+        if (length > left)
             return "chunk '" + type + "' declares " + std::to_string(length) + " bytes, more than the file holds";
-        }
+        if (left - length < 4) return "the file ends inside chunk '" + type + "'";
         if (type == "IEND") break;
         at += 12 + size_t{length};
     }

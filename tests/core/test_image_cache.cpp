@@ -252,18 +252,33 @@ TEST_F(ImageCacheTest, ForgedSizesAreRefusedBeforeTakingPixelMemory) {
 }
 
 // A chunk that declares more bytes than the file holds (here a text chunk promising 956 MB in a
-// file of 80 bytes) is refused before libpng sizes a buffer by it.
+// file of 80 bytes, or at its very end) is refused before libpng sizes a buffer by it; so is a file
+// that ends inside a chunk's checksum.
 TEST_F(ImageCacheTest, ChunkLongerThanTheFileIsRefusedBeforeItsBufferIsTaken) {
     const std::vector<uint8_t> good = encodePng(makePicture(1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}));
-    const uint8_t text[] = {0x39, 0x00, 0x00, 0x06, 't', 'E', 'X', 't', 'T', 'i', 't', 'l', 'e', 0, 'a', 'b'};
-    std::vector<uint8_t> forged(good.begin(), good.begin() + 33);  // signature and header chunk
-    forged.insert(forged.end(), std::begin(text), std::end(text));
-    forged.insert(forged.end(), good.begin() + 33, good.end());
-    memory.files["f/text.png"] = forged;
-    const std::string message = errorOf("f/text.png");
-    EXPECT_EQ(message.rfind("Cannot decode PNG image 'f/text.png'", 0), 0u) << message;
-    EXPECT_NE(message.find("chunk 'tEXt' declares 956301318 bytes, more than the file holds"), std::string::npos)
-        << message;
+    const std::vector<uint8_t> header(good.begin(), good.begin() + 33);  // signature and header chunk
+    const std::vector<uint8_t> text = {0x39, 0x00, 0x00, 0x06, 't', 'E', 'X', 't', 'T', 'i', 't', 'l', 'e', 0, 'a', 'b'};
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<uint8_t> rest(good.begin() + 33, good.end());
+    const std::vector<uint8_t> endText(text.begin(), text.begin() + 11);  // length, type and three bytes
+    const std::vector<uint8_t> noChecksum(good.begin(), good.end() - 2);  // IEND's checksum cut short
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    for (const Case& c : {Case{join({header, text, rest}), "chunk 'tEXt' declares 956301318 bytes, more than the file holds"},
+                          Case{join({header, endText}), "chunk 'tEXt' declares 956301318 bytes, more than the file holds"},
+                          Case{noChecksum, "the file ends inside chunk 'IEND'"}}) {
+        const std::string name = "f/" + std::to_string(c.bytes.size()) + ".png";
+        memory.files[name] = c.bytes;
+        const std::string message = errorOf(name);
+        EXPECT_EQ(message.rfind("Cannot decode PNG image '" + name + "'", 0), 0u) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
 }
 
 TEST(ImageCodec, ExtensionIsTheTextAfterTheLastDotOfTheLastElement) {
