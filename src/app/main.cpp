@@ -75,12 +75,8 @@ int playShow(bool fullscreen, bool credits, Capture* capture) {
     display->open();
     tessInit();
 
+    longLived->parts = startShowParts(renderer);
     PartManager& manager = PartManager::instance();
-    std::vector<Part*>& parts = longLived->parts = createShowParts(renderer);
-    manager.setFirst(parts.at(0));
-    for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
-    manager.initialiseAll();
-    manager.switchTo(0);
 
     platform::TickSource& ticks = platform::tickSource();
     uint32_t startMs = ticks.now();

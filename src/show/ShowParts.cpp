@@ -1,13 +1,20 @@
 #include "show/ShowParts.h"
 
+#include "parts/PartManager.h"
 #include "show/BoxesPart.h"
 #include "show/CloudsPart.h"
 #include "show/FinalePart.h"
 #include "show/LeadInPart.h"
 #include "show/TilesPart.h"
 
-std::vector<Part*> createShowParts(Renderer* renderer) {
+std::vector<Part*> startShowParts(Renderer* renderer) {
     // Each part lives to the end of the process: the manager keeps plain pointers.
-    return {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer), new TilesPart(renderer),
-            new FinalePart(renderer)};
+    std::vector<Part*> parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer),
+                                new TilesPart(renderer), new FinalePart(renderer)};
+    PartManager& manager = PartManager::instance();
+    manager.setFirst(parts.front());
+    for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
+    manager.initialiseAll();
+    manager.switchTo(0);
+    return parts;
 }

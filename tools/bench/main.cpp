@@ -147,12 +147,8 @@ int main(int argc, char** argv) {
         window->setFullscreen(false);
         window->open();
         tessInit();
+        startShowParts(renderer);
         PartManager& manager = PartManager::instance();
-        std::vector<Part*> parts = createShowParts(renderer);
-        manager.setFirst(parts.at(0));
-        for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
-        manager.initialiseAll();
-        manager.switchTo(0);
 
         TimingDisplay display(*window);
         display.restart();
