@@ -75,7 +75,7 @@ int playShow(bool fullscreen, bool credits, Capture* capture) {
     display->open();
     tessInit();
 
-    longLived->parts = startShowParts(renderer);
+    startShowParts(renderer, longLived->parts);
     PartManager& manager = PartManager::instance();
 
     platform::TickSource& ticks = platform::tickSource();

@@ -7,14 +7,13 @@
 #include "show/LeadInPart.h"
 #include "show/TilesPart.h"
 
-std::vector<Part*> startShowParts(Renderer* renderer) {
+void startShowParts(Renderer* renderer, std::vector<Part*>& parts) {
     // Each part lives to the end of the process: the manager keeps plain pointers.
-    std::vector<Part*> parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer),
-                                new TilesPart(renderer), new FinalePart(renderer)};
+    parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer), new TilesPart(renderer),
+             new FinalePart(renderer)};
     PartManager& manager = PartManager::instance();
     manager.setFirst(parts.front());
     for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
     manager.initialiseAll();
     manager.switchTo(0);
-    return parts;
 }

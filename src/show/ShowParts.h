@@ -9,6 +9,7 @@ class Renderer;
 
 inline constexpr int32_t partDurations[5] = {6000, 91485, 38888, 119460, 12000};
 
-// Creates the parts in show order (each lives to the end of the process), hands them to the part
-// manager, initialises them all and makes the first one current. Returns them for keeping.
-std::vector<Part*> startShowParts(Renderer* renderer);
+// Creates the parts in show order into `parts`, hands them to the part manager, initialises them all
+// and makes the first one current. The caller keeps `parts` to the end of the process; it is filled
+// before anything can fail, so the parts stay reachable after a failed start-up too.
+void startShowParts(Renderer* renderer, std::vector<Part*>& parts);

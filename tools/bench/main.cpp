@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
         window->setFullscreen(false);
         window->open();
         tessInit();
-        startShowParts(renderer);
+        std::vector<Part*> parts;
+        startShowParts(renderer, parts);
         PartManager& manager = PartManager::instance();
 
         TimingDisplay display(*window);
