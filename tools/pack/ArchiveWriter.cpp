@@ -109,13 +109,13 @@ std::vector<uint8_t> buildArchive(const std::vector<Entry>& entries) {
     }
     index += "Entries=" + std::to_string(entries.size()) + " Size=" + std::to_string(block.size()) + "\n" + lines;
 
-    uLongf packedSize = compressBound(static_cast<uLong>(block.size()));
-    std::vector<uint8_t> out(index.begin(), index.end());
-    const size_t head = out.size();
-    out.resize(head + packedSize);
-    if (compress2(out.data() + head, &packedSize, block.data(), static_cast<uLong>(block.size()), 9) != Z_OK)
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(block.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packedSize, block.data(), static_cast<uLong>(block.size()), 9) != Z_OK)
         throw std::runtime_error("zlib compression failed");
-    out.resize(head + packedSize);
+    packed.resize(packedSize);
+    std::vector<uint8_t> out(index.begin(), index.end());
+    out.insert(out.end(), packed.begin(), packed.end());
     return out;
 }
 
