@@ -20,10 +20,12 @@ PACKAGE=rulo-p
 LAUNCHER=/usr/games/$PACKAGE
 INSTALLED=
 
-# purge: removes the package when this script installed it, on every way out.
+# purge: removes the package when this script installed it, on every way out; a capture that went
+# astray into the data folder (a fault this script looks for) goes too, so that nothing is left.
 purge() {
     if [[ -n $INSTALLED ]]; then
         INSTALLED=
+        rm -rf "/usr/share/games/$PACKAGE/frames"
         dpkg --purge "$PACKAGE" >"$WORK/purge.log" 2>&1 || { cat "$WORK/purge.log" >&2; return 1; }
     fi
 }
@@ -96,17 +98,21 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ $exec_line == "$LAUNCHER" ]] || fail "the desktop entry runs '$exec_line', expected $LAUNCHER"
 echo "ok: dpkg -i installs $(wc -l <"$WORK/contents") paths; $PACKAGE on the PATH; $desktop validates"
 
-# Another folder, with a data.rulo that would fail the show if it were read.
+# Another folder, with a data.rulo that would fail the show if it were read. The last argument
+# holds a blank and a pattern that matches data.rulo: it must reach the program as it was given.
 caller=$WORK/elsewhere
 mkdir "$caller"
 echo "not an archive" >"$caller/data.rulo"
 EXE=$LAUNCHER
-launch "$caller" fullscreen=false credits=false xres=800 yres=600
+args=(fullscreen=false credits=false xres=800 yres=600 "showfps=no *.rulo")
+launch "$caller" "${args[@]}"
 wait_window 20 || { wait_exit 1; fail "the launcher's run ended (status $APP_STATUS) before showing its window"; }
 [[ $(readlink "/proc/$APP_PID/exe") == /usr/lib/games/$PACKAGE/rulo_p ]] ||
     fail "the launcher runs $(readlink "/proc/$APP_PID/exe"), not the installed program"
 [[ $(readlink "/proc/$APP_PID/cwd") == /usr/share/games/$PACKAGE ]] ||
     fail "the show runs in $(readlink "/proc/$APP_PID/cwd"), not its data folder"
+[[ $(tr '\0' '\n' <"/proc/$APP_PID/cmdline" | tail -n +2) == "$(printf '%s\n' "${args[@]}")" ]] ||
+    fail "the program got the arguments: $(tr '\0' '|' <"/proc/$APP_PID/cmdline")"
 [[ $WIN_SIZE == 800x600 ]] || fail "the launcher's run opened a $WIN_SIZE window: xres=800 yres=600 were not passed on"
 sleep 0.5
 xdotool key --window "$WIN" Escape 2>/dev/null
