@@ -1,0 +1,81 @@
+# Two packages from one build, made by cpack (scripts/package drives it):
+#   - a .tar.gz in the demo tradition: rulo_p, data.rulo and README.txt in one folder, run from there;
+#   - a .deb that puts the program under /usr/lib/games, its data under /usr/share/games, a launcher
+#     on the PATH in /usr/games and a desktop entry.
+# Each layout is an install component; the per-generator options pick the one each package holds.
+
+if(NOT TARGET rulo_p OR NOT TARGET rulo_data)
+  return()
+endif()
+
+set(RULO_PACKAGE_NAME rulo-p)
+set(RULO_VERSION 1.0.0)
+
+# The plain-text README of the release, from its template, the credits and the README's key tables.
+add_executable(rulo_readme ${CMAKE_CURRENT_LIST_DIR}/readme_text.cpp)
+target_include_directories(rulo_readme PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set(RULO_README_TXT ${CMAKE_BINARY_DIR}/packaging/README.txt)
+add_custom_command(OUTPUT ${RULO_README_TXT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md ${RULO_README_TXT}
+  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md
+  COMMENT "Writing the release README.txt"
+  VERBATIM)
+add_custom_target(rulo_release_readme ALL DEPENDS ${RULO_README_TXT})
+
+# The tarball: everything in one folder.
+install(TARGETS rulo_p RUNTIME DESTINATION . COMPONENT demo)
+install(FILES ${CMAKE_BINARY_DIR}/data.rulo ${RULO_README_TXT} DESTINATION . COMPONENT demo)
+
+# The Debian package, relative to the /usr prefix. The launcher names absolute paths only: it
+# depends on neither the caller's PATH nor the caller's folder.
+set(RULO_LAUNCH_PROGRAM /usr/lib/games/${RULO_PACKAGE_NAME}/rulo_p)
+set(RULO_LAUNCH_DATA /usr/share/games/${RULO_PACKAGE_NAME})
+set(RULO_LAUNCH_PATH /usr/games/${RULO_PACKAGE_NAME})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/rulo-p.in ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME} @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/rulo-p.desktop.in
+  ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.desktop @ONLY)
+install(TARGETS rulo_p RUNTIME DESTINATION lib/games/${RULO_PACKAGE_NAME} COMPONENT system)
+install(FILES ${CMAKE_BINARY_DIR}/data.rulo DESTINATION share/games/${RULO_PACKAGE_NAME} COMPONENT system)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME} DESTINATION games COMPONENT system)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.desktop DESTINATION share/applications
+  COMPONENT system)
+install(FILES ${RULO_README_TXT} DESTINATION share/doc/${RULO_PACKAGE_NAME} COMPONENT system)
+
+set(CPACK_PACKAGE_NAME ${RULO_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${RULO_VERSION})
+set(CPACK_PACKAGE_VENDOR "Ostra")
+set(CPACK_PACKAGE_CONTACT "Ostra <ostra@rulo-p.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual demo show by Ostra")
+set(CPACK_PACKAGE_DESCRIPTION
+  "rulo_p is a real-time audiovisual show: five animated parts of 2D vector graphics (clouds over a \
+growing grass field, pulsing boxes, tiles and ants, an ant swarm finale), drawn with OpenGL in step \
+with its own soundtrack, for about four and a half minutes.")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_PACKAGE_FILE_NAME ${RULO_PACKAGE_NAME}-${RULO_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds what the program links; SDL opens libGL.so.1 itself at run time, and libgl1
+# brings the GLX dispatch and Mesa's drivers with it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+# SDL's X11 message boxes (the "Fullscreen?" question, the credits) draw with the X core fonts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://rulo-p.example.org")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake.in ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake)
+
+include(CPack)
+cpack_add_component(demo DISPLAY_NAME "Release folder")
+cpack_add_component(system DISPLAY_NAME "Debian layout")
