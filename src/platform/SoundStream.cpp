@@ -27,8 +27,8 @@ struct Output {
     std::vector<Mp3Stream*> streams;  // every live stream; only the playing ones are heard
     SDL_AudioDeviceID device = 0;     // 0 without a device
     bool open = false;
-    // What the device holds, for heardFrame(): the buffer SDL reports, and the last block the
-    // callback mixed with the moment it did (no block yet: lastBlockFrames is 0).
+    // What the device holds, for heardFrame(): the buffer SDL reports, and the size of the last
+    // block the callback mixed with the moment it did (no block yet: lastBlockFrames is 0).
     int deviceFrames = 0;
     int lastBlockFrames = 0;
     std::chrono::steady_clock::time_point lastBlockAt;
@@ -40,16 +40,18 @@ Output& output() {
     return *instance;
 }
 
-// Frames mixed for the device but not yet heard; caller holds the output mutex. The block the
-// callback took last drains at the output rate from the moment it was taken, behind the device
-// buffer, which SDL reports as its only latency (it has no finer figure to give).
+// Frames mixed for the device but not yet heard; caller holds the output mutex. The callback hands
+// each block straight to the device, which SDL reports as holding one buffer (PulseAudio, for one,
+// sets its whole latency to exactly that). That is what it holds on average: just after a block
+// it holds half a block more, just before the next one half a block less, and it drains at the
+// output rate in between. SDL itself queues nothing of a callback output.
 int64_t heldFramesLocked() {
     const Output& out = output();
     if (out.device == 0) return 0;
     if (out.lastBlockFrames == 0) return out.deviceFrames;
     const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - out.lastBlockAt).count();
-    const double left = std::max(0.0, out.lastBlockFrames - since * SoundStream::Rate);
-    return out.deviceFrames + static_cast<int64_t>(left);
+    const double left = out.deviceFrames + out.lastBlockFrames / 2.0 - since * SoundStream::Rate;
+    return static_cast<int64_t>(std::max(0.0, left));
 }
 
 // mpg123 reads the MP3 straight from the borrowed block through these.

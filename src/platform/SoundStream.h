@@ -57,7 +57,7 @@ public:
     // Playing until paused or until the end of the stream (then Stopped).
     virtual State state() const = 0;
     // The frame a listener hears now: the position the output has consumed, less what it still
-    // holds (what is left of the block the device took last, and the device buffer SDL reports).
+    // holds (the device buffer SDL reports, drained since the last block it took).
     // Without a device nothing is held and this is the position. Meaningful while playing.
     virtual int64_t heardFrame() const = 0;
 };
