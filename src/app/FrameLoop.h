@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/SyncReport.h"
 #include "display/Display.h"
 #include "parts/PartManager.h"
 #include "show/ShowParts.h"
@@ -13,20 +14,23 @@ inline int32_t scheduleIndex = 0;
 
 // Once per frame, before the part's own frame. The clock still holds the previous frame's reading,
 // so each part plays at least its duration, and time spent past a boundary is not carried over.
-inline void advanceSchedule(PartManager& manager = PartManager::instance()) {
+// `sync`, when given, measures the music right after each switch.
+inline void advanceSchedule(PartManager& manager = PartManager::instance(), SyncReport* sync = nullptr) {
     if (scheduleIndex >= 5) return;
     if (Clock::instance().elapsedMs() >= partDurations[scheduleIndex]) {
         ++scheduleIndex;
         // Past the last part the manager ignores the switch: the last part is drawn once more.
         manager.switchTo(static_cast<uint32_t>(scheduleIndex));
+        if (sync) sync->partStarted(scheduleIndex);
     }
 }
 
 // Runs frames until the window is closed or the schedule is over; returns the number of frames.
-inline int32_t runFrameLoop(Display& display, PartManager& manager = PartManager::instance()) {
+inline int32_t runFrameLoop(Display& display, PartManager& manager = PartManager::instance(),
+                            SyncReport* sync = nullptr) {
     int32_t frames = 0;
     while (!display.closeRequested() && scheduleIndex < 5) {
-        advanceSchedule(manager);
+        advanceSchedule(manager, sync);
         manager.renderCurrent();
         display.present();
         ++frames;

@@ -2,6 +2,7 @@
 // boxes. The only place where failures become messages for the user and exit statuses.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/EndBoxes.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
+#include "app/SyncReport.h"
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
@@ -62,7 +64,7 @@ LongLived* const longLived = new LongLived;
 
 // Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
 // the process on purpose: parts hold plain pointers to them.
-int playShow(bool fullscreen, bool credits, Capture* capture) {
+int playShow(bool fullscreen, bool credits, Capture* capture, bool reportSync) {
     // First of all: the capture's clock and sound output must be in place before anything reads them.
     if (capture) capture->begin();
     auto* archive = longLived->archive = new Archive("data.rulo");
@@ -80,8 +82,15 @@ int playShow(bool fullscreen, bool credits, Capture* capture) {
 
     platform::TickSource& ticks = platform::tickSource();
     uint32_t startMs = ticks.now();
-    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager);
+    std::optional<SyncReport> sync;
+    if (reportSync) {
+        sync.emplace([] { return AudioPlayer::instance().heardMs("rulo_p.mp3"); });
+        sync->begin();
+    }
+    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager, sync ? &*sync : nullptr);
     uint32_t endMs = ticks.now();
+    // Before shutdown: leaving the last part stops the music.
+    if (sync) sync->finish();
     if (capture) capture->finish();
 
     manager.shutdown();
@@ -111,6 +120,7 @@ int main(int argc, char** argv) {
     if (settings.has("credits")) credits = settings.getBool("credits");
     if (settings.has("showcredits")) credits = settings.getBool("showcredits");
     if (settings.has("showfps")) showFrameRate = settings.getBool("showfps");
+    const bool reportSync = settings.getBool("syncreport");
     if (settings.has("xres") && settings.has("yres")) {
         screenWidth = settings.getInt("xres");
         screenHeight = settings.getInt("yres");
@@ -120,7 +130,7 @@ int main(int argc, char** argv) {
     Capture* capture = nullptr;
     try {
         if (unattended) capture = new Capture(readCaptureOptions(settings));
-        status = playShow(fullscreen, credits, capture);
+        status = playShow(fullscreen, credits, capture, reportSync);
     } catch (prcore::Exception* e) {
         errorBox(e ? e->message() : std::string(), "Diver");
         delete e;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -26,12 +27,31 @@ struct Output {
     std::vector<Mp3Stream*> streams;  // every live stream; only the playing ones are heard
     SDL_AudioDeviceID device = 0;     // 0 without a device
     bool open = false;
+    // What the device holds, for heardFrame(): the buffer SDL reports, and the size of the last
+    // block the callback mixed with the moment it did (no block yet: lastBlockFrames is 0).
+    int deviceFrames = 0;
+    int lastBlockFrames = 0;
+    std::chrono::steady_clock::time_point lastBlockAt;
 };
 
 // Never destroyed: streams owned by static objects may unregister during exit.
 Output& output() {
     static Output* instance = new Output;
     return *instance;
+}
+
+// Frames mixed for the device but not yet heard; caller holds the output mutex. The callback hands
+// each block straight to the device, which SDL reports as holding one buffer (PulseAudio, for one,
+// sets its whole latency to exactly that). That is what it holds on average: just after a block
+// it holds half a block more, just before the next one half a block less, and it drains at the
+// output rate in between. SDL itself queues nothing of a callback output.
+int64_t heldFramesLocked() {
+    const Output& out = output();
+    if (out.device == 0) return 0;
+    if (out.lastBlockFrames == 0) return out.deviceFrames;
+    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - out.lastBlockAt).count();
+    const double left = out.deviceFrames + out.lastBlockFrames / 2.0 - since * SoundStream::Rate;
+    return static_cast<int64_t>(std::max(0.0, left));
 }
 
 // mpg123 reads the MP3 straight from the borrowed block through these.
@@ -190,6 +210,10 @@ public:
         std::lock_guard<std::mutex> lock(output().mutex);
         return state_;
     }
+    int64_t heardFrame() const override {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        return frame_ - heldFramesLocked();
+    }
 
     // Caller holds the output mutex.
     void mixInto(int16_t* out, int frames) {
@@ -237,6 +261,8 @@ void mixLocked(int16_t* out, int frames) {
 void deviceCallback(void*, Uint8* buffer, int bytes) {
     std::lock_guard<std::mutex> lock(output().mutex);
     mixLocked(reinterpret_cast<int16_t*>(buffer), bytes / SoundStream::BytesPerFrame);
+    output().lastBlockFrames = bytes / SoundStream::BytesPerFrame;
+    output().lastBlockAt = std::chrono::steady_clock::now();
 }
 
 }  // namespace
@@ -264,6 +290,8 @@ bool SoundStream::initOutput(int rate) {
         return false;
     }
     out.device = device;
+    out.deviceFrames = obtained.samples;
+    out.lastBlockFrames = 0;
     out.open = true;
     return true;
 }

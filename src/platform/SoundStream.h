@@ -56,6 +56,10 @@ public:
     virtual int64_t length() const = 0;
     // Playing until paused or until the end of the stream (then Stopped).
     virtual State state() const = 0;
+    // The frame a listener hears now: the position the output has consumed, less what it still
+    // holds (the device buffer SDL reports, drained since the last block it took).
+    // Without a device nothing is held and this is the position. Meaningful while playing.
+    virtual int64_t heardFrame() const = 0;
 };
 
 }  // namespace platform

@@ -72,3 +72,11 @@ bool AudioPlayer::isPlaying(const std::string& name) {
     load(name);
     return sounds_.at(name).stream->state() == platform::SoundStream::State::Playing;
 }
+
+std::optional<double> AudioPlayer::heardMs(const std::string& name) const {
+    auto it = sounds_.find(name);
+    if (it == sounds_.end()) return std::nullopt;
+    const platform::SoundStream& stream = *it->second.stream;
+    if (stream.state() != platform::SoundStream::State::Playing) return std::nullopt;
+    return static_cast<double>(stream.heardFrame()) * 1000.0 / platform::SoundStream::Rate;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -24,6 +25,9 @@ public:
     void stop(const std::string& name);
     void seek(const std::string& name, int32_t timeMs);
     bool isPlaying(const std::string& name);
+    // The file time in ms a listener hears of `name` now: the position the output has consumed,
+    // less what it still holds. Nothing when the name is not loaded or not playing.
+    std::optional<double> heardMs(const std::string& name) const;
 
     // Stops the output so that no audio thread outlives the show (exit paths).
     static void shutdown();
