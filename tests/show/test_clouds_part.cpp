@@ -231,4 +231,47 @@ TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
     EXPECT_FLOAT_EQ(lineWidth(), 2.0f) << "the frame leaves the width at 2 for the rest of the frame";
 }
 
+// The frame's alpha at its four corners, read through GL feedback (the vertices as GL received
+// them, before any rasterising): a / 3 - e at the top corners, a / 3 - s at the bottom ones.
+TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
+    panel.setOn(true);
+    ticks.set(5000);  // a = 0.35; the frame tracks give s = 0 and e = -0.06
+    Clock::instance().update();
+    std::vector<GLfloat> feedback(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    panel.draw(renderer);
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+
+    int width = 0, height = 0;
+    platform::drawableSize(width, height);
+    const float a = 0.35f, s = 0.0f, e = -0.06f;
+    // Virtual corners and their alpha; feedback gives window coordinates, y up.
+    const struct {
+        float x, y, alpha;
+    } corners[4] = {{20, 20, a / 3 - e}, {20, 430, a / 3 - s}, {620, 430, a / 3 - s}, {620, 20, a / 3 - e}};
+    int seen[4] = {0, 0, 0, 0};
+    for (GLint i = 0; i < used;) {
+        const GLfloat token = feedback[static_cast<size_t>(i)];
+        if (token == GL_POLYGON_TOKEN) {
+            i += 2 + static_cast<GLint>(feedback[static_cast<size_t>(i) + 1]) * 7;
+            continue;
+        }
+        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << "token " << token;
+        for (int v = 0; v < 2; ++v) {
+            const GLfloat* vertex = &feedback[static_cast<size_t>(i) + 1 + static_cast<size_t>(v) * 7];
+            const float x = vertex[0] * 640.0f / static_cast<float>(width);
+            const float y = 480.0f - vertex[1] * 480.0f / static_cast<float>(height);
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(x - corners[c].x) < 1 && std::abs(y - corners[c].y) < 1) {
+                    EXPECT_NEAR(vertex[6], corners[c].alpha, 0.002f) << "corner " << c;
+                    ++seen[c];
+                }
+        }
+        i += 1 + 2 * 7;
+    }
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(seen[c], 2) << "corner " << c << " ends two sides of the frame";
+}
+
 }  // namespace
