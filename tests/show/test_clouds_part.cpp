@@ -4,10 +4,12 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
 #include "render/GradientPanel.h"
@@ -274,4 +276,63 @@ TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(seen[c], 2) << "corner " << c << " ends two sides of the frame";
 }
 
+// A field grown alone on white: blades stand above the ground strip (a fill between darker edges)
+// and a bloomed flower carries yellow petals around its head.
+class GrassGlTest : public PanelGlTest {};
+
+TEST_F(GrassGlTest, BladesRiseAboveTheStripWithDarkerEdgesAndFlowersShowPetals) {
+    crt::srand(3);
+    GrassField field;
+    field.setVisible(true);
+    ticks.set(1000);
+    Clock::instance().update();
+    field.growCommand().fire();
+    field.bloomCommand().fire();
+    for (uint32_t ms = 1100; ms <= 6000; ms += 100) {
+        ticks.set(ms);
+        Clock::instance().update();
+        renderer.clear(1, 1, 1);
+        field.update(renderer);
+    }
+    const Frame frame;
+
+    // Blades standing alone, at least 12 units above the strip (which covers y 445 and below): the
+    // row halfway up crosses the blade's fill and, on either side, its darker edge lines.
+    int checked = 0;
+    for (int i = 0; i < GrassField::BladeCount && checked < 3; ++i) {
+        const GrassBlade& blade = field.blade(i);
+        if (!blade.drawn()) continue;
+        const auto& q = blade.quad();
+        const float baseX = (q[1].x + q[2].x) / 2, tipX = (q[0].x + q[3].x) / 2;
+        if (445 - q[0].y < 12) continue;
+        bool alone = true;
+        for (int k = 0; k < GrassField::BladeCount; ++k)
+            if (k != i && field.blade(k).drawn() && std::abs(field.blade(k).quad()[1].x + 2 - baseX) < 10) alone = false;
+        if (!alone) continue;
+        const int y = static_cast<int>(std::lround((q[0].y + 445) / 2));
+        const int midX = static_cast<int>((baseX + tipX) / 2);
+        int fill = 0, edge = 0;
+        for (int x = midX - 5; x <= midX + 5; ++x) {
+            const Rgba p = frame.at(x, y);
+            fill += p.r < 20 && p.b < 20 && p.g >= 86;
+            edge += p.r < 20 && p.b < 20 && p.g > 60 && p.g < 86;
+        }
+        EXPECT_GE(fill, 2) << "blade " << i << " at x " << midX << ", y " << y;
+        EXPECT_GE(edge, 1) << "blade " << i << " at x " << midX << ", y " << y << ": no darker edge";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "three blades standing alone above the strip";
+
+    // Every bloomed flower has its stem up by now and 30 petals (17 x 0.6 units) about its head.
+    int bloomed = 0;
+    for (const auto& flower : field.bed(0).flowers()) {
+        if (!flower->bloomed()) continue;
+        ++bloomed;
+        const Point2 head = flower->head();
+        const int petals = frame.count([](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b < 100; }, head.x - 11,
+                                       head.y - 11, head.x + 12, head.y + 12);
+        EXPECT_GT(petals, 60) << "petals about the head at (" << head.x << ", " << head.y << ")";
+    }
+    EXPECT_GE(bloomed, 1);
+}
 }  // namespace
