@@ -5,6 +5,11 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +24,9 @@
 #include "resources/AudioPlayer.h"
 #include "resources/MeshAnimation.h"
 #include "show/CloudsPart.h"
+#include "render/FlowerBed.h"
+#include "show/CueTables.h"
+#include "show/BlobConductor.h"
 #include "show/WingedSwarm.h"
 #include "support/ShowDataTest.h"
 #include "time/Clock.h"
@@ -185,6 +193,113 @@ TEST_F(CloudsPartTest, PlaysItsScheduleOnWhiteWithMusic) {
     EXPECT_PIXEL(white, 320, 458);
     runTo(91480);
     EXPECT_PIXEL(white, 320, 458);
+}
+
+// Every entry of the part's schedule, checked against what the part does at its time and that
+// nothing changes on the frame just before it: the panel and grass switches, the grass commands,
+// the blooms and the conductor's beats, ranges and swaps. Grow starts 30 blades (100 after 19199 ms);
+// a shrink resets 150 random ones, so fewer blades are alive after it.
+TEST_F(CloudsPartTest, EveryScheduleEntryActsAtItsTime) {
+    enum Kind { Grow, Shrink, ToggleGrass, ResetGrass, Bloom, TogglePanel, Beat, Range, Swap, HideGrass, Kinds };
+    std::map<int32_t, std::array<int, Kinds>> schedule;
+    auto add = [&](Kind kind, std::initializer_list<int32_t> times) {
+        for (int32_t t : times) ++schedule[t][kind];
+    };
+    for (int32_t t : cues::grassHits) ++schedule[t][Grow];
+    add(Shrink, {23095, 23556, 23576, 23596, 24227, 24247, 24968, 25178, 25579, 25599, 26740, 26951,
+                 26971, 27572, 27602, 28323, 28343, 28723, 28823, 28853, 28944, 28974, 29104});
+    add(ToggleGrass, {14442, 16312, 16439, 38440, 40315});
+    add(ResetGrass, {16312, 32298, 38318});
+    add(Bloom, {69566, 69694, 69810, 69938, 70053});
+    add(TogglePanel, {301, 14274, 14570, 40314, 40315});
+    add(Beat, {301, 8301, 14174, 14274, 22186, 30303, 40309, 46184, 54311, 64319});
+    add(Range, {301,   3433,  3559,  3683,  3810,  3953,  6315,  8301,  14274, 24299, 32298, 35561, 36292, 38301,
+                40309, 48309, 48425, 48564, 56331, 66250, 69566, 69694, 69810, 69938, 70054, 72063, 72318});
+    add(Swap, {32298, 38301});
+    add(HideGrass, {91000});
+
+    struct State {
+        bool panel, grass, onArc;
+        int32_t beats, range, growCount, alive, bloomed;
+    };
+    auto state = [&] {
+        State st{part.panel().isOn(), part.grass().isVisible(), part.conductor().onArc(), part.conductor().beats(),
+                 part.conductor().rangeIndex(), part.grass().growCount(), 0, 0};
+        for (int i = 0; i < GrassField::BladeCount; ++i)
+            st.alive += part.grass().blade(i).growth() > 0 || part.grass().blade(i).growing();
+        for (const auto& flower : part.grass().bed(0).flowers()) st.bloomed += flower->bloomed();
+        return st;
+    };
+    auto same = [](const State& a, const State& b) {
+        return a.panel == b.panel && a.grass == b.grass && a.onArc == b.onArc && a.beats == b.beats &&
+               a.range == b.range && a.growCount == b.growCount && a.bloomed == b.bloomed;
+    };
+
+    frameAt(0);
+    State last = state();
+    for (const auto& [t, n] : schedule) {
+        if (t == 0) continue;
+        if (t - 1 > now) {
+            frameAt(t - 1);
+            const State before = state();
+            EXPECT_TRUE(same(before, last)) << "something changed before " << t - 1 << " ms with no entry";
+            last = before;
+        }
+        frameAt(t);
+        const State after = state();
+        const std::string at = " at " + std::to_string(t) + " ms";
+        EXPECT_EQ(after.panel, last.panel != (n[TogglePanel] % 2 == 1)) << "panel" << at;
+        EXPECT_EQ(after.grass, !n[HideGrass] && last.grass != (n[ToggleGrass] % 2 == 1)) << "grass switch" << at;
+        EXPECT_EQ(after.onArc, last.onArc != (n[Swap] % 2 == 1)) << "swap" << at;
+        EXPECT_EQ(after.beats, last.beats + n[Beat]) << "beats" << at;
+        EXPECT_EQ(after.range, std::min(last.range + n[Range], BlobConductor::RangeCount - 1)) << "range" << at;
+        if (n[ResetGrass] && !n[Grow]) EXPECT_EQ(after.growCount, 0) << "reset" << at;
+        if (n[Grow] && !n[ResetGrass]) EXPECT_EQ(after.growCount, t > 19199 ? 100 : 30) << "grow" << at;
+        if (!n[Grow] && !n[ResetGrass]) EXPECT_EQ(after.growCount, last.growCount) << at;
+        if (n[Shrink] && !n[Grow]) EXPECT_LT(after.alive, last.alive) << "shrink" << at;
+        if (n[Bloom]) EXPECT_GT(after.bloomed, last.bloomed) << "bloom" << at;
+        if (!n[Bloom]) EXPECT_EQ(after.bloomed, last.bloomed) << at;
+        last = after;
+    }
+}
+
+// The part's build draws from the generator in this order: the ring blob (with its conductor),
+// the grass field with its flowers, then the three swarms; loading the clouds and the music draws
+// nothing. Each is compared with one built alone in that order from the same seed.
+class CloudsBuildTest : public testgl::ShowDataTest {};
+
+TEST_F(CloudsBuildTest, BuildDrawsForTheBlobThenTheGrassThenTheSwarms) {
+    Clock::instance().restart();
+    GLRenderer renderer{640, 480};
+    crt::srand(2024);
+    CloudsPart part(&renderer);
+    part.initialise();
+    const int nextAfterPart = crt::rand();
+
+    crt::srand(2024);
+    RingBlob blob(cues::blobBeats, std::size(cues::blobBeats),
+                  [](RingBlob& b) { return std::make_unique<BlobConductor>(&b); });
+    GrassField grass;
+    const Point2 swarmFrom[3] = {{650, 300}, {650, 300}, {650, 250}};
+    const Point2 swarmTo[3] = {{-100, 300}, {-100, 500}, {-100, 500}};
+    const int32_t swarmStart[3] = {45000, 46000, 49000};
+    std::vector<std::unique_ptr<WingedSwarm>> swarms;
+    for (int s = 0; s < 3; ++s) swarms.push_back(std::make_unique<WingedSwarm>(2, swarmFrom[s], swarmTo[s], swarmStart[s]));
+    EXPECT_EQ(nextAfterPart, crt::rand()) << "the number after the build";
+
+    EXPECT_EQ(part.blob().pointCount(), blob.pointCount());
+    ASSERT_EQ(part.blob().ring().size(), blob.ring().size());
+    EXPECT_EQ(part.blob().ring()[0].x, blob.ring()[0].x);
+    EXPECT_EQ(part.blob().ring()[0].y, blob.ring()[0].y);
+    for (int i : {0, 1, 600, GrassField::BladeCount - 1}) {
+        EXPECT_EQ(part.grass().blade(i).duration(), grass.blade(i).duration()) << "blade " << i;
+        EXPECT_EQ(part.grass().blade(i).aim().x, grass.blade(i).aim().x) << "blade " << i;
+        EXPECT_EQ(part.grass().blade(i).aim().y, grass.blade(i).aim().y) << "blade " << i;
+    }
+    for (size_t f = 0; f < grass.bed(0).flowers().size(); ++f) {
+        EXPECT_EQ(part.grass().bed(0).flowers()[f]->head().x, grass.bed(0).flowers()[f]->head().x) << "flower " << f;
+        EXPECT_EQ(part.grass().bed(0).flowers()[f]->head().y, grass.bed(0).flowers()[f]->head().y) << "flower " << f;
+    }
 }
 
 // The panel is drawn with plain GL: its gradient and the line width it leaves are only seen there.
