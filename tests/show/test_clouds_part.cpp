@@ -253,12 +253,24 @@ TEST_F(CloudsPartTest, EveryScheduleEntryActsAtItsTime) {
         EXPECT_EQ(after.onArc, last.onArc != (n[Swap] % 2 == 1)) << "swap" << at;
         EXPECT_EQ(after.beats, last.beats + n[Beat]) << "beats" << at;
         EXPECT_EQ(after.range, std::min(last.range + n[Range], BlobConductor::RangeCount - 1)) << "range" << at;
-        if (n[ResetGrass] && !n[Grow]) EXPECT_EQ(after.growCount, 0) << "reset" << at;
-        if (n[Grow] && !n[ResetGrass]) EXPECT_EQ(after.growCount, t > 19199 ? 100 : 30) << "grow" << at;
-        if (!n[Grow] && !n[ResetGrass]) EXPECT_EQ(after.growCount, last.growCount) << at;
-        if (n[Shrink] && !n[Grow]) EXPECT_LT(after.alive, last.alive) << "shrink" << at;
-        if (n[Bloom]) EXPECT_GT(after.bloomed, last.bloomed) << "bloom" << at;
-        if (!n[Bloom]) EXPECT_EQ(after.bloomed, last.bloomed) << at;
+        if (n[ResetGrass] && !n[Grow]) {
+            EXPECT_EQ(after.growCount, 0) << "reset" << at;
+        }
+        if (n[Grow] && !n[ResetGrass]) {
+            EXPECT_EQ(after.growCount, t > 19199 ? 100 : 30) << "grow" << at;
+        }
+        if (!n[Grow] && !n[ResetGrass]) {
+            EXPECT_EQ(after.growCount, last.growCount) << at;
+        }
+        if (n[Shrink] && !n[Grow]) {
+            EXPECT_LT(after.alive, last.alive) << "shrink" << at;
+        }
+        if (n[Bloom]) {
+            EXPECT_GT(after.bloomed, last.bloomed) << "bloom" << at;
+        }
+        if (!n[Bloom]) {
+            EXPECT_EQ(after.bloomed, last.bloomed) << at;
+        }
         last = after;
     }
 }
