@@ -15,7 +15,7 @@ class MeshText {
 public:
     // The memory all items read from one text may take. Counts are honoured as written up to it; only
     // a forged count that no animation could need is cut short, so a few bytes cannot claim gigabytes.
-    static constexpr size_t RoomBytes = size_t{16} << 20;
+    static constexpr size_t RoomBytes = size_t{4} << 20;
 
     MeshText(const char* begin, const char* end);
     void nextLine();

@@ -138,7 +138,7 @@ TEST(MeshFormat, ForgedCountsStopAtTheRoomOfOneAnimation) {
     ASSERT_EQ(a->frameCount(), 1u);
     ASSERT_EQ(a->frame(0).meshCount(), 1u);
     const auto& v = a->frame(0).mesh(0).restVertices();
-    EXPECT_GT(v.size(), 1000000u - 100u) << "a forged count is honoured up to the room";
+    EXPECT_GT(v.size(), MeshText::RoomBytes / Mesh::VertexBytes - 100) << "a forged count is honoured up to the room";
     EXPECT_LE(v.size() * Mesh::VertexBytes, MeshText::RoomBytes);
     EXPECT_EQ(v[0].x, 1.0f);
     EXPECT_EQ(v[1].x, 0.0f) << "past the text, a vertex line reads nothing";
