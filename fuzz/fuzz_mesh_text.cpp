@@ -1,7 +1,7 @@
 // Vector animation text (frames of meshes of vertices) loaded through the file system, then played
-// back on a stepped clock with every mesh made to jitter and restored. Counts read from the text
-// must stay bounded by the text, every vertex must be a finite number, and a restore must give
-// back exactly what was read.
+// back on a stepped clock with every mesh made to jitter and restored. The items read must fit the
+// room one text is given, every vertex must be a finite number, and a restore must give back
+// exactly what was read.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -50,22 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    // Every frame, mesh and vertex takes a line of its own until the text runs out; past its end
-    // a count can add one item at most. Anything more is a count the parser failed to bound.
-    const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n'));
-    if (animation.frameCount() > lines + 1) std::abort();
-    size_t items = 0;
+    // A last line without a line feed is read again for every item still counted, so counts may
+    // reach far past the text's lines, but never past the room one text is given.
+    size_t vertices = 0, meshes = 0;
     for (size_t f = 0; f < animation.frameCount(); ++f) {
         MeshFrame& frame = animation.frame(f);
-        items += 1 + frame.meshCount();
+        meshes += frame.meshCount();
         for (size_t m = 0; m < frame.meshCount(); ++m) {
             const std::vector<Point2>& rest = frame.mesh(m).restVertices();
-            items += rest.size();
+            vertices += rest.size();
             for (const Point2& p : rest)
                 if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
         }
     }
-    if (items > 4 * (lines + 1) + 3 * animation.frameCount()) std::abort();
+    if (vertices * Mesh::VertexBytes + meshes * sizeof(Mesh) + animation.frameCount() * sizeof(MeshFrame) >
+        MeshText::RoomBytes)
+        std::abort();
 
     // Playback: the sequence, then the rest loop, at steps taken from the input's first bytes.
     NullRenderer renderer;

@@ -51,7 +51,8 @@ void Blossom::draw(Renderer& renderer) {
         scatter();
     }
     for (const PointList& petal : petals_) fillConvex(renderer, petal, petalColour, position_, petalScale);
-    const float saved = renderer.lineWidth();
+    // Kept as a whole number, as the show always has: a width of 1.5 comes back as 1.
+    const float saved = std::trunc(renderer.lineWidth());
     renderer.setLineWidth(1.0f);
     for (const PointList& petal : petals_) strokeOutline(renderer, petal, petalColour, position_, petalScale);
     renderer.setLineWidth(saved);
@@ -79,7 +80,8 @@ void Flower::draw(Renderer& renderer) {
 
     const Colour green = colourFromBytes(21, 154, 46);
     const Colour dark{green.r * 0.2f, green.g * 0.2f, green.b * 0.2f, 0.4f};
-    const float saved = renderer.lineWidth();
+    // Kept as a whole number, as the show always has: a width of 1.5 comes back as 1.
+    const float saved = std::trunc(renderer.lineWidth());
     renderer.setLineWidth(2.0f);
     stem_[0] = base_;
     stem_[1] = head;

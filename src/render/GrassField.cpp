@@ -162,7 +162,8 @@ void GrassField::update(Renderer& renderer) {
     if (!visible_) return;
     profile_ = Clock::instance().elapsedMs() >= 45000 ? &shapedProfile_ : &flatProfile_;
 
-    const float saved = renderer.lineWidth();
+    // Kept as a whole number, as the show always has: a width of 1.5 comes back as 1.
+    const float saved = std::trunc(renderer.lineWidth());
     renderer.setLineWidth(2.0f);
     strokeOutline(renderer, ground_, edgeColour_);
     renderer.setLineWidth(saved);

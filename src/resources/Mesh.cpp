@@ -17,14 +17,12 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-MeshText::MeshText(const char* begin, const char* end)
-    : pos_(begin), end_(end), linesLeft_(static_cast<size_t>(std::count(begin, end, '\n'))) {}
+MeshText::MeshText(const char* begin, const char* end) : pos_(begin), end_(end) {}
 
 void MeshText::nextLine() {
     const void* feed = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
     if (!feed) return;
     pos_ = static_cast<const char*>(feed) + 1;
-    --linesLeft_;
 }
 
 MeshText::Scan& MeshText::Scan::space() {
@@ -82,18 +80,24 @@ MeshText::Scan& MeshText::Scan::number(float& out) {
     return *this;
 }
 
-size_t boundedCount(int32_t count, const MeshText& text) {
+size_t MeshText::roomFor(int32_t count, size_t bytes) const {
     if (count <= 0) return 0;
-    return std::min(static_cast<size_t>(count), text.linesLeft() + 1);
+    return std::min(static_cast<size_t>(count), roomLeft_ / bytes);
+}
+
+bool MeshText::takeRoom(size_t bytes) {
+    if (roomLeft_ < bytes) return false;
+    roomLeft_ -= bytes;
+    return true;
 }
 
 void Mesh::parse(MeshText& text) {
     int32_t count = -1;
     MeshText::Scan(text).space().literal("vertices=").integer(count);
     text.nextLine();
-    const size_t n = boundedCount(count, text);
+    const size_t n = text.roomFor(count, VertexBytes);
     rest_.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && text.takeRoom(VertexBytes); ++i) {
         float x = 0.0f, y = 0.0f;
         MeshText::Scan(text).space().literal("x=").number(x).literal(",y=").number(y);
         addVertex(x, y);

@@ -9,13 +9,20 @@
 
 // A read position in mesh text. Each line format is matched from the start of the current line the
 // way scanf would (its whitespace may run past the line's end); the reader then moves past the next
-// line feed, or stays when there is none. The text ends at `end`: no terminator is needed.
+// line feed, or stays when there is none, so a last line without one is read again for every item
+// still counted. The text ends at `end`: no terminator is needed.
 class MeshText {
 public:
+    // The memory all items read from one text may take. Counts are honoured as written up to it; only
+    // a forged count that no animation could need is cut short, so a few bytes cannot claim gigabytes.
+    static constexpr size_t RoomBytes = size_t{4} << 20;
+
     MeshText(const char* begin, const char* end);
     void nextLine();
-    // Line feeds still ahead: a count read from the text is bounded by this plus one.
-    size_t linesLeft() const { return linesLeft_; }
+    // How many items of `bytes` each the room left holds, at most `count` (none for a negative count).
+    size_t roomFor(int32_t count, size_t bytes) const;
+    // Takes the room for one item of `bytes`; false, taking nothing, once it is used up.
+    bool takeRoom(size_t bytes);
 
     // Matches one format piece after another from the start of the current line; after the first
     // mismatch every later piece fails too, and the targets of failed conversions keep their values.
@@ -37,11 +44,8 @@ public:
 private:
     const char* pos_;
     const char* end_;
-    size_t linesLeft_;
+    size_t roomLeft_ = RoomBytes;
 };
-
-// A count read from the text, made safe: negative means none, and it cannot exceed the lines left.
-size_t boundedCount(int32_t count, const MeshText& text);
 
 class Mesh {
 public:
@@ -51,6 +55,8 @@ public:
     // Reads "vertices=%d" and that many "x=%f,y=%f" lines, then reset(). A vertex line that does not
     // match appends what it could read, the rest as 0.
     void parse(MeshText& text);
+    // The room one vertex takes: its rest and its current copy.
+    static constexpr size_t VertexBytes = 2 * sizeof(Point2);
     void addVertex(float x, float y);
     void reset();
     void restore();

@@ -14,9 +14,9 @@ void MeshFrame::parse(MeshText& text) {
     MeshText::Scan(text).space().literal("meshes=").integer(count).literal(",").space().literal("time=").integer(time);
     time_ = time;
     text.nextLine();
-    const size_t n = boundedCount(count, text);
-    meshes_.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    constexpr size_t meshBytes = sizeof(Mesh) + sizeof(std::unique_ptr<Mesh>);
+    meshes_.reserve(text.roomFor(count, meshBytes));
+    for (int32_t i = 0; i < count && text.takeRoom(meshBytes); ++i) {
         auto mesh = std::make_unique<Mesh>();
         mesh->parse(text);
         meshes_.push_back(std::move(mesh));
@@ -57,9 +57,9 @@ void MeshAnimation::parse(const char* text, size_t size) {
     int32_t rest = -1;
     MeshText::Scan(reader).literal("frames=").integer(frames).literal(",").space().literal("restIndex=").integer(rest);
     reader.nextLine();
-    const size_t n = boundedCount(frames, reader);
-    frames_.reserve(frames_.size() + n);
-    for (size_t i = 0; i < n; ++i) {
+    constexpr size_t frameBytes = sizeof(MeshFrame) + sizeof(std::unique_ptr<MeshFrame>);
+    frames_.reserve(frames_.size() + reader.roomFor(frames, frameBytes));
+    for (int32_t i = 0; i < frames && reader.takeRoom(frameBytes); ++i) {
         auto frame = std::make_unique<MeshFrame>();
         frame->parse(reader);
         frames_.push_back(std::move(frame));

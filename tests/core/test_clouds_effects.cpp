@@ -76,16 +76,16 @@ TEST_F(CloudsEffects, FlowerStaysHiddenThenGrowsItsStemFromBaseToHeadWithin149Ms
     EXPECT_NEAR(flower.blossom().position().y, head.y, 0.25f);
 }
 
-TEST_F(CloudsEffects, FlowerDrawsStemTwoWideAndFrameOneWideThenRestoresTheExactWidth) {
+TEST_F(CloudsEffects, FlowerDrawsStemTwoWideAndFrameOneWideThenRestoresTheWholeWidth) {
     Flower flower({200, 450}, {190, 375});
     flower.bloom();
     recorder.width = 1.5f;
     flower.draw(recorder);
     std::vector<float> widths;
     for (const auto& call : recorder.only("setLineWidth")) widths.push_back(call.a);
-    // Stem 2, frame 1, back to 1.5; the blossom's outlines 1, back to 1.5.
-    EXPECT_EQ(widths, (std::vector<float>{2.0f, 1.0f, 1.5f, 1.0f, 1.5f}));
-    EXPECT_FLOAT_EQ(recorder.width, 1.5f);
+    // Stem 2, frame 1, back to the whole part of 1.5; the blossom's outlines 1, back to 1 again.
+    EXPECT_EQ(widths, (std::vector<float>{2.0f, 1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(recorder.width, 1.0f);
 }
 
 TEST_F(CloudsEffects, BlossomScattersOnFirstDrawThenAfterUpTo999Ms) {
@@ -262,12 +262,14 @@ TEST_F(CloudsEffects, GrassFieldDrawsOnlyWhileToggledOn) {
     field.update(recorder);
     EXPECT_TRUE(recorder.calls.empty());
     field.toggleCommand().fire();
+    recorder.width = 2.5f;
     field.update(recorder);
-    // The ground edge: stroked two wide, width restored.
+    // The ground edge: stroked two wide, then the width's whole part restored.
     const auto widths = recorder.only("setLineWidth");
     ASSERT_GE(widths.size(), 2u);
     EXPECT_FLOAT_EQ(widths[0].a, 2.0f);
-    EXPECT_FLOAT_EQ(recorder.width, 1.0f);
+    EXPECT_FLOAT_EQ(widths[1].a, 2.0f);
+    EXPECT_FLOAT_EQ(recorder.width, 2.0f);
     recorder.reset();
     field.toggleCommand().fire();
     field.update(recorder);

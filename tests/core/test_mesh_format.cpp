@@ -111,27 +111,37 @@ TEST(MeshFormat, BrokenHeadersAndCountsGiveNothingRatherThanGarbage) {
     EXPECT_TRUE(a->frame(1).mesh(0).restVertices().empty());
 }
 
-TEST(MeshFormat, ForgedCountsAreBoundedByTheTextThatRemains) {
-    // Each count may claim no more items than there are lines left (plus the last, unterminated one).
-    auto a = parsed("frames=2000000000, restIndex=1\n meshes=99999999999, time=0\n vertices=2147483647\n x=1,y=1\n");
-    ASSERT_LE(a->frameCount(), 4u);
-    ASSERT_GE(a->frameCount(), 1u);
-    EXPECT_LE(a->frame(0).meshCount(), 3u);
-    EXPECT_LE(a->frame(0).mesh(0).restVertices().size(), 2u);
-    EXPECT_EQ(a->frame(0).mesh(0).restVertices()[0].x, 1.0f);
-}
-
-TEST(MeshFormat, TheLastLineWithoutALineFeedIsReadAgainButCountsStopThere) {
+TEST(MeshFormat, TheLastLineWithoutALineFeedIsReadAgainForEveryItemStillCounted) {
     // The frame line has no line feed, so the reader stays on it: the mesh reads it as its count line.
     auto a = parsed("frames=1, restIndex=1\n meshes=1, time=3");
     ASSERT_EQ(a->frameCount(), 1u);
     ASSERT_EQ(a->frame(0).meshCount(), 1u);
     EXPECT_TRUE(a->frame(0).mesh(0).restVertices().empty());
-    // Three vertices claimed, one line left: one vertex, not three copies of it.
+    // Three vertices claimed on the last line: three copies of it.
     a = parsed("frames=1, restIndex=1\n meshes=1, time=3\n vertices=3\n x=8,y=9");
     const auto& v = a->frame(0).mesh(0).restVertices();
-    ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].x, 8.0f);
+    ASSERT_EQ(v.size(), 3u);
+    for (const Point2& p : v) {
+        EXPECT_EQ(p.x, 8.0f);
+        EXPECT_EQ(p.y, 9.0f);
+    }
+    // The same for frames: three frames read from one unterminated frame line.
+    a = parsed("frames=3, restIndex=1\n meshes=0, time=7");
+    ASSERT_EQ(a->frameCount(), 3u);
+    for (size_t f = 0; f < 3; ++f) EXPECT_EQ(a->frame(f).time(), 7) << f;
+}
+
+TEST(MeshFormat, ForgedCountsStopAtTheRoomOfOneAnimation) {
+    // Counts near the int32 limit from a few bytes: read as written until the items would take more
+    // than the room one text is given, then cut short.
+    auto a = parsed("frames=2000000000, restIndex=1\n meshes=99999999999, time=0\n vertices=2147483647\n x=1,y=1\n");
+    ASSERT_EQ(a->frameCount(), 1u);
+    ASSERT_EQ(a->frame(0).meshCount(), 1u);
+    const auto& v = a->frame(0).mesh(0).restVertices();
+    EXPECT_GT(v.size(), MeshText::RoomBytes / Mesh::VertexBytes - 100) << "a forged count is honoured up to the room";
+    EXPECT_LE(v.size() * Mesh::VertexBytes, MeshText::RoomBytes);
+    EXPECT_EQ(v[0].x, 1.0f);
+    EXPECT_EQ(v[1].x, 0.0f) << "past the text, a vertex line reads nothing";
 }
 
 TEST(MeshFormat, LoadReadsByNameAndReportsAMissingFile) {

@@ -34,7 +34,7 @@ int frameStats(const char* path) {
     prcore::Bitmap bitmap;
     bitmap.load(stream, path);
     const int w = bitmap.width(), h = bitmap.height();
-    double white = 0, black = 0, yellow = 0, blue = 0, green = 0, dark = 0, greenTop = 0, greenBottom = 0;
+    double white = 0, black = 0, yellow = 0, blue = 0, green = 0, dark = 0, greenTop = 0, greenBottom = 0, greenBlades = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t p = bitmap.pixels()[static_cast<size_t>(y) * w + x];
@@ -47,12 +47,14 @@ int frameStats(const char* path) {
             if (g >= r + 40 && g >= b + 40) {
                 ++green;
                 (y < h / 2 ? greenTop : greenBottom) += 1;
+                // Above the ground strip (virtual y 445 and below): grass blades, not the ground.
+                if (y >= h * 380 / 480 && y < h * 443 / 480) ++greenBlades;
             }
         }
     const double n = static_cast<double>(w) * h;
     std::printf("%s width=%d height=%d white=%.4f black=%.4f dark=%.4f yellow=%.4f blue=%.4f green=%.4f green_top=%.4f "
-                "green_bottom=%.4f\n",
-                path, w, h, white / n, black / n, dark / n, yellow / n, blue / n, green / n, greenTop / n, greenBottom / n);
+                "green_bottom=%.4f green_blades=%.4f\n",
+                path, w, h, white / n, black / n, dark / n, yellow / n, blue / n, green / n, greenTop / n, greenBottom / n, greenBlades / n);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 # The whole show captured at 5 frames a second into a small 320 x 240 window: it runs to its end and
 # exits 0; every frame is there at the window's size; chosen frames show what each part should
-# (checked by pixel statistics); and audio.wav is silent until the clouds part begins, then the
-# soundtrack from 29078 ms on, sample for sample.
+# (checked by pixel statistics; the grass by its blades above the ground strip); and audio.wav is
+# silent until the clouds part begins, then the soundtrack from 29078 ms on, sample for sample.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 CHECK=$BUILD_DIR/tests/capture_check
@@ -59,7 +59,7 @@ expect() {
 
 expect "lead-in is black" "$(frame_at 1 3)" black'>0.999'
 expect "the clouds part begins white" "$OUTDIR/$(printf 'frame_%06d.png' "${partStart[2]}")" white'>0.99' black'<0.001'
-expect "grass grows at the bottom of the clouds part" "$(frame_at 2 54)" green_bottom'>0.02' green_top'<0.001' black'<0.01'
+expect "grass grows at the bottom of the clouds part" "$(frame_at 2 54)" green_bottom'>0.02' green_blades'>0.01' green_top'<0.001' black'<0.01'
 expect "the pulsing boxes are yellow on white" "$(frame_at 3 12)" yellow'>0.05' white'>0.4' blue'<0.001'
 expect "the tiles are blue and yellow walls over a green strip" "$(frame_at 4 23)" blue'>0.05' yellow'>0.001' green'>0.001' white'>0.3'
 expect "the finale's ants crawl on white" "$(frame_at 5 2)" dark'>0.2' white'>0.2'

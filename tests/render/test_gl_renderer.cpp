@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
@@ -67,17 +69,25 @@ TEST_F(GLRendererTest, ConstructorLeavesGlAloneAndFirstBeginSetsTopLeftProjectio
 TEST_F(GLRendererTest, UnknownCodeOpensNothingButStillSetsTheProjection) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    GLRenderer renderer(640, 480);
-    renderer.begin(3);
-    float m[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, m);
-    EXPECT_FLOAT_EQ(m[0], 2.0f / 640.0f);
-    // No primitive is open, so a state query is legal and raises no error.
     while (glGetError() != GL_NO_ERROR) {
     }
-    GLboolean blend = GL_FALSE;
-    glGetBooleanv(GL_BLEND, &blend);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLRenderer renderer(640, 480);
+    renderer.colour(1, 1, 1, 1);
+    renderer.begin(3);
+    // Had a primitive been opened, these corners would fill a square and the glEnd below would
+    // close it quietly; with none open they draw nothing and the glEnd is an error.
+    renderer.vertex(100, 100, 0);
+    renderer.vertex(200, 100, 0);
+    renderer.vertex(200, 200, 0);
+    renderer.vertex(100, 200, 0);
+    glEnd();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION)) << "a primitive was left open";
+    EXPECT_TRUE(dark(testgl::pixelAtVirtual(150, 150)));
+    float m[16];
+    std::fill(std::begin(m), std::end(m), -7.0f);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / 640.0f);
+    EXPECT_FLOAT_EQ(m[5], -2.0f / 480.0f);
 }
 
 TEST_F(GLRendererTest, PolygonCodesFillAndLinesCodeStrokes) {

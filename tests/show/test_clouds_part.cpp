@@ -4,10 +4,17 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
 #include "render/GradientPanel.h"
@@ -17,6 +24,9 @@
 #include "resources/AudioPlayer.h"
 #include "resources/MeshAnimation.h"
 #include "show/CloudsPart.h"
+#include "render/FlowerBed.h"
+#include "show/CueTables.h"
+#include "show/BlobConductor.h"
 #include "show/WingedSwarm.h"
 #include "support/ShowDataTest.h"
 #include "time/Clock.h"
@@ -185,6 +195,125 @@ TEST_F(CloudsPartTest, PlaysItsScheduleOnWhiteWithMusic) {
     EXPECT_PIXEL(white, 320, 458);
 }
 
+// Every entry of the part's schedule, checked against what the part does at its time and that
+// nothing changes on the frame just before it: the panel and grass switches, the grass commands,
+// the blooms and the conductor's beats, ranges and swaps. Grow starts 30 blades (100 after 19199 ms);
+// a shrink resets 150 random ones, so fewer blades are alive after it.
+TEST_F(CloudsPartTest, EveryScheduleEntryActsAtItsTime) {
+    enum Kind { Grow, Shrink, ToggleGrass, ResetGrass, Bloom, TogglePanel, Beat, Range, Swap, HideGrass, Kinds };
+    std::map<int32_t, std::array<int, Kinds>> schedule;
+    auto add = [&](Kind kind, std::initializer_list<int32_t> times) {
+        for (int32_t t : times) ++schedule[t][kind];
+    };
+    for (int32_t t : cues::grassHits) ++schedule[t][Grow];
+    add(Shrink, {23095, 23556, 23576, 23596, 24227, 24247, 24968, 25178, 25579, 25599, 26740, 26951,
+                 26971, 27572, 27602, 28323, 28343, 28723, 28823, 28853, 28944, 28974, 29104});
+    add(ToggleGrass, {14442, 16312, 16439, 38440, 40315});
+    add(ResetGrass, {16312, 32298, 38318});
+    add(Bloom, {69566, 69694, 69810, 69938, 70053});
+    add(TogglePanel, {301, 14274, 14570, 40314, 40315});
+    add(Beat, {301, 8301, 14174, 14274, 22186, 30303, 40309, 46184, 54311, 64319});
+    add(Range, {301,   3433,  3559,  3683,  3810,  3953,  6315,  8301,  14274, 24299, 32298, 35561, 36292, 38301,
+                40309, 48309, 48425, 48564, 56331, 66250, 69566, 69694, 69810, 69938, 70054, 72063, 72318});
+    add(Swap, {32298, 38301});
+    add(HideGrass, {91000});
+
+    struct State {
+        bool panel, grass, onArc;
+        int32_t beats, range, growCount, alive, bloomed;
+    };
+    auto state = [&] {
+        State st{part.panel().isOn(), part.grass().isVisible(), part.conductor().onArc(), part.conductor().beats(),
+                 part.conductor().rangeIndex(), part.grass().growCount(), 0, 0};
+        for (int i = 0; i < GrassField::BladeCount; ++i)
+            st.alive += part.grass().blade(i).growth() > 0 || part.grass().blade(i).growing();
+        for (const auto& flower : part.grass().bed(0).flowers()) st.bloomed += flower->bloomed();
+        return st;
+    };
+    auto same = [](const State& a, const State& b) {
+        return a.panel == b.panel && a.grass == b.grass && a.onArc == b.onArc && a.beats == b.beats &&
+               a.range == b.range && a.growCount == b.growCount && a.bloomed == b.bloomed;
+    };
+
+    frameAt(0);
+    State last = state();
+    for (const auto& [t, n] : schedule) {
+        if (t == 0) continue;
+        if (t - 1 > now) {
+            frameAt(t - 1);
+            const State before = state();
+            EXPECT_TRUE(same(before, last)) << "something changed before " << t - 1 << " ms with no entry";
+            last = before;
+        }
+        frameAt(t);
+        const State after = state();
+        const std::string at = " at " + std::to_string(t) + " ms";
+        EXPECT_EQ(after.panel, last.panel != (n[TogglePanel] % 2 == 1)) << "panel" << at;
+        EXPECT_EQ(after.grass, !n[HideGrass] && last.grass != (n[ToggleGrass] % 2 == 1)) << "grass switch" << at;
+        EXPECT_EQ(after.onArc, last.onArc != (n[Swap] % 2 == 1)) << "swap" << at;
+        EXPECT_EQ(after.beats, last.beats + n[Beat]) << "beats" << at;
+        EXPECT_EQ(after.range, std::min(last.range + n[Range], BlobConductor::RangeCount - 1)) << "range" << at;
+        if (n[ResetGrass] && !n[Grow]) {
+            EXPECT_EQ(after.growCount, 0) << "reset" << at;
+        }
+        if (n[Grow] && !n[ResetGrass]) {
+            EXPECT_EQ(after.growCount, t > 19199 ? 100 : 30) << "grow" << at;
+        }
+        if (!n[Grow] && !n[ResetGrass]) {
+            EXPECT_EQ(after.growCount, last.growCount) << at;
+        }
+        if (n[Shrink] && !n[Grow]) {
+            EXPECT_LT(after.alive, last.alive) << "shrink" << at;
+        }
+        if (n[Bloom]) {
+            EXPECT_GT(after.bloomed, last.bloomed) << "bloom" << at;
+        }
+        if (!n[Bloom]) {
+            EXPECT_EQ(after.bloomed, last.bloomed) << at;
+        }
+        last = after;
+    }
+}
+
+// The part's build draws from the generator in this order: the ring blob (with its conductor),
+// the grass field with its flowers, then the three swarms; loading the clouds and the music draws
+// nothing. Each is compared with one built alone in that order from the same seed.
+class CloudsBuildTest : public testgl::ShowDataTest {};
+
+TEST_F(CloudsBuildTest, BuildDrawsForTheBlobThenTheGrassThenTheSwarms) {
+    Clock::instance().restart();
+    GLRenderer renderer{640, 480};
+    crt::srand(2024);
+    CloudsPart part(&renderer);
+    part.initialise();
+    const int nextAfterPart = crt::rand();
+
+    crt::srand(2024);
+    RingBlob blob(cues::blobBeats, std::size(cues::blobBeats),
+                  [](RingBlob& b) { return std::make_unique<BlobConductor>(&b); });
+    GrassField grass;
+    const Point2 swarmFrom[3] = {{650, 300}, {650, 300}, {650, 250}};
+    const Point2 swarmTo[3] = {{-100, 300}, {-100, 500}, {-100, 500}};
+    const int32_t swarmStart[3] = {45000, 46000, 49000};
+    std::vector<std::unique_ptr<WingedSwarm>> swarms;
+    for (int s = 0; s < 3; ++s) swarms.push_back(std::make_unique<WingedSwarm>(2, swarmFrom[s], swarmTo[s], swarmStart[s]));
+    EXPECT_EQ(nextAfterPart, crt::rand()) << "the number after the build";
+
+    EXPECT_EQ(part.blob().pointCount(), blob.pointCount());
+    ASSERT_EQ(part.blob().ring().size(), blob.ring().size());
+    EXPECT_EQ(part.blob().ring()[0].x, blob.ring()[0].x);
+    EXPECT_EQ(part.blob().ring()[0].y, blob.ring()[0].y);
+    for (int i : {0, 1, 600, GrassField::BladeCount - 1}) {
+        EXPECT_EQ(part.grass().blade(i).duration(), grass.blade(i).duration()) << "blade " << i;
+        EXPECT_EQ(part.grass().blade(i).aim().x, grass.blade(i).aim().x) << "blade " << i;
+        EXPECT_EQ(part.grass().blade(i).aim().y, grass.blade(i).aim().y) << "blade " << i;
+    }
+    for (size_t f = 0; f < grass.bed(0).flowers().size(); ++f) {
+        EXPECT_EQ(part.grass().bed(0).flowers()[f]->head().x, grass.bed(0).flowers()[f]->head().x) << "flower " << f;
+        EXPECT_EQ(part.grass().bed(0).flowers()[f]->head().y, grass.bed(0).flowers()[f]->head().y) << "flower " << f;
+    }
+}
+
 // The panel is drawn with plain GL: its gradient and the line width it leaves are only seen there.
 class PanelGlTest : public testgl::GlTest {
 protected:
@@ -231,4 +360,106 @@ TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
     EXPECT_FLOAT_EQ(lineWidth(), 2.0f) << "the frame leaves the width at 2 for the rest of the frame";
 }
 
+// The frame's alpha at its four corners, read through GL feedback (the vertices as GL received
+// them, before any rasterising): a / 3 - e at the top corners, a / 3 - s at the bottom ones.
+TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
+    panel.setOn(true);
+    ticks.set(5000);  // a = 0.35; the frame tracks give s = 0 and e = -0.06
+    Clock::instance().update();
+    std::vector<GLfloat> feedback(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    panel.draw(renderer);
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+
+    int width = 0, height = 0;
+    platform::drawableSize(width, height);
+    const float a = 0.35f, s = 0.0f, e = -0.06f;
+    // Virtual corners and their alpha; feedback gives window coordinates, y up.
+    const struct {
+        float x, y, alpha;
+    } corners[4] = {{20, 20, a / 3 - e}, {20, 430, a / 3 - s}, {620, 430, a / 3 - s}, {620, 20, a / 3 - e}};
+    int seen[4] = {0, 0, 0, 0};
+    for (GLint i = 0; i < used;) {
+        const GLfloat token = feedback[static_cast<size_t>(i)];
+        if (token == GL_POLYGON_TOKEN) {
+            i += 2 + static_cast<GLint>(feedback[static_cast<size_t>(i) + 1]) * 7;
+            continue;
+        }
+        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << "token " << token;
+        for (int v = 0; v < 2; ++v) {
+            const GLfloat* vertex = &feedback[static_cast<size_t>(i) + 1 + static_cast<size_t>(v) * 7];
+            const float x = vertex[0] * 640.0f / static_cast<float>(width);
+            const float y = 480.0f - vertex[1] * 480.0f / static_cast<float>(height);
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(x - corners[c].x) < 1 && std::abs(y - corners[c].y) < 1) {
+                    EXPECT_NEAR(vertex[6], corners[c].alpha, 0.002f) << "corner " << c;
+                    ++seen[c];
+                }
+        }
+        i += 1 + 2 * 7;
+    }
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(seen[c], 2) << "corner " << c << " ends two sides of the frame";
+}
+
+// A field grown alone on white: blades stand above the ground strip (a fill between darker edges)
+// and a bloomed flower carries yellow petals around its head.
+class GrassGlTest : public PanelGlTest {};
+
+TEST_F(GrassGlTest, BladesRiseAboveTheStripWithDarkerEdgesAndFlowersShowPetals) {
+    crt::srand(3);
+    GrassField field;
+    field.setVisible(true);
+    ticks.set(1000);
+    Clock::instance().update();
+    field.growCommand().fire();
+    field.bloomCommand().fire();
+    for (uint32_t ms = 1100; ms <= 6000; ms += 100) {
+        ticks.set(ms);
+        Clock::instance().update();
+        renderer.clear(1, 1, 1);
+        field.update(renderer);
+    }
+    const Frame frame;
+
+    // Blades standing alone, at least 12 units above the strip (which covers y 445 and below): the
+    // row halfway up crosses the blade's fill and, on either side, its darker edge lines.
+    int checked = 0;
+    for (int i = 0; i < GrassField::BladeCount && checked < 3; ++i) {
+        const GrassBlade& blade = field.blade(i);
+        if (!blade.drawn()) continue;
+        const auto& q = blade.quad();
+        const float baseX = (q[1].x + q[2].x) / 2, tipX = (q[0].x + q[3].x) / 2;
+        if (445 - q[0].y < 12) continue;
+        bool alone = true;
+        for (int k = 0; k < GrassField::BladeCount; ++k)
+            if (k != i && field.blade(k).drawn() && std::abs(field.blade(k).quad()[1].x + 2 - baseX) < 10) alone = false;
+        if (!alone) continue;
+        const int y = static_cast<int>(std::lround((q[0].y + 445) / 2));
+        const int midX = static_cast<int>((baseX + tipX) / 2);
+        int fill = 0, edge = 0;
+        for (int x = midX - 5; x <= midX + 5; ++x) {
+            const Rgba p = frame.at(x, y);
+            fill += p.r < 20 && p.b < 20 && p.g >= 86;
+            edge += p.r < 20 && p.b < 20 && p.g > 60 && p.g < 86;
+        }
+        EXPECT_GE(fill, 2) << "blade " << i << " at x " << midX << ", y " << y;
+        EXPECT_GE(edge, 1) << "blade " << i << " at x " << midX << ", y " << y << ": no darker edge";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "three blades standing alone above the strip";
+
+    // Every bloomed flower has its stem up by now and 30 petals (17 x 0.6 units) about its head.
+    int bloomed = 0;
+    for (const auto& flower : field.bed(0).flowers()) {
+        if (!flower->bloomed()) continue;
+        ++bloomed;
+        const Point2 head = flower->head();
+        const int petals = frame.count([](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b < 100; }, head.x - 11,
+                                       head.y - 11, head.x + 12, head.y + 12);
+        EXPECT_GT(petals, 60) << "petals about the head at (" << head.x << ", " << head.y << ")";
+    }
+    EXPECT_GE(bloomed, 1);
+}
 }  // namespace

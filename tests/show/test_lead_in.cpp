@@ -2,6 +2,8 @@
 // the keyboard hook, quits with status 0 in the next frame whether or not the music is playing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -81,11 +83,17 @@ TEST_F(LeadInTest, EscapeWhileTheMusicPlaysStopsItAndQuitsCleanly) {
             FileSystem::instance().addOpener(new Archive(dataFile));
             AudioPlayer::instance().play("rulo_p.mp3");
             if (!AudioPlayer::instance().isPlaying("rulo_p.mp3")) std::_Exit(4);
+            // The process ends inside the frame: what the quit left the music in is told on the
+            // way out, after the player's own exit work (which closes the output, not the stream).
+            std::atexit([] {
+                std::fprintf(stderr, "music at exit: %s\n",
+                             AudioPlayer::instance().isPlaying("rulo_p.mp3") ? "playing" : "paused");
+            });
             pressEscape();
             part.renderFrame();
             std::_Exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "music at exit: paused");
 }
 
 TEST_F(LeadInTest, EscapeWithoutTheMusicFileFailsTheFrameNamingTheFile) {

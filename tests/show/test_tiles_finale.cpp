@@ -5,20 +5,25 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "render/NullRenderer.h"
+#include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
+#include "render/TilePanel.h"
 #include "resources/AudioPlayer.h"
 #include "show/FinalePart.h"
 #include "show/TilesPart.h"
+#include "support/ModelRandom.h"
 #include "support/ShowDataTest.h"
 #include "time/Clock.h"
+#include "time/Track.h"
 
 #include "support/AllocationCounter.h"
 
@@ -146,6 +151,40 @@ TEST_F(AntPartsTest, TilesPartCutsAndPlacesItsAntsTheSameOnEveryBuild) {
     EXPECT_GT(left, 15);
 }
 
+// Each wall of the part is cut as a panel built alone right after seeding with the wall's seed, so
+// neither a changed seed nor a draw slipped in between walls goes unseen (walls B and C have the
+// same tile counts whatever the seed). Activation reseeds with 666.
+TEST_F(AntPartsTest, TilesPartCutsEachWallFromItsOwnSeedAndReseedsOnActivation) {
+    TilesPart part(&renderer);
+    part.initialise();
+    struct Wall {
+        uint32_t seed;
+        Point2 from, to;
+        int cuts;
+    };
+    const Wall walls[6] = {{123, {300, 200}, {340, 240}, 4}, {456, {285, 185}, {355, 255}, 3},
+                           {789, {100, 80}, {540, 360}, 4},  {9, {100, 80}, {540, 360}, 6},
+                           {111, {100, 80}, {540, 360}, 9},  {123, {100, 370}, {540, 400}, 2}};
+    TilePainter painter(&renderer, {0, 0, 0, 1});
+    Track slide(0.0f);
+    for (int w = 0; w < 6; ++w) {
+        crt::srand(walls[w].seed);
+        TilePanel alone(painter, walls[w].from, walls[w].to, walls[w].cuts, slide, false);
+        ASSERT_EQ(part.wall(w).tiles().size(), alone.tiles().size()) << "wall " << w;
+        for (size_t i = 0; i < alone.tiles().size(); ++i) {
+            const SplitRect& a = part.wall(w).tiles()[i].node();
+            const SplitRect& b = alone.tiles()[i].node();
+            EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1) << "wall " << w << " tile " << i;
+        }
+    }
+
+    crt::srand(1);
+    part.activate();
+    ModelRandom model(666);
+    EXPECT_EQ(crt::rand(), model.next()) << "activation seeds the generator with 666";
+    EXPECT_EQ(crt::rand(), model.next());
+}
+
 TEST_F(AntPartsTest, TilesPartShowsItsWallsBarsAndAntsOnCue) {
     TilesPart part(&renderer);
     start(part);
@@ -239,6 +278,63 @@ TEST_F(AntPartsTest, FinaleShowsGrowingAntsThenWhiteThenBlack) {
     EXPECT_EQ(grab().count(0, 0, 640, 480, black), 640 * 480);
     runTo(part, 12000, 500);
     EXPECT_EQ(grab().count(0, 0, 640, 480, black), 640 * 480);
+}
+
+// The crowd after its build and 110-step pre-run, against a model of the generator and the ants'
+// rules: a few ants' places, headings and next turn times, and the next number drawn.
+TEST_F(AntPartsTest, FinaleCrowdAfterItsPreRunFollowsTheGeneratorAndTheAntRules) {
+    struct Ant {
+        float x, y, dx, dy, phase;
+        int32_t nextTurn = 0;
+    };
+    constexpr uint32_t seed = 4711;
+    ModelRandom model(seed);
+    std::vector<Ant> ants(6000);
+    for (Ant& a : ants) {
+        a.x = static_cast<float>(model.next() % 540 + 50);
+        a.y = static_cast<float>(model.next() % 380 + 50);
+        float u = model.small(), v = model.small();
+        const float length = std::sqrt(u * u + v * v);
+        if (length != 0) u /= length, v /= length;
+        a.dx = v, a.dy = u;
+        for (int held = 1; held <= 5; ++held) a.phase = static_cast<float>(model.next() % held);
+    }
+    // turnSpread 0.6 (a float, a hair above 0.6) leaves a span of 169 ms; wander 0.5 a reach of 3.75.
+    const int32_t span = static_cast<int32_t>((1.0 - static_cast<double>(0.6f)) * 400 + 10);
+    ASSERT_EQ(span, 169);
+    for (int32_t t = 0, prev = 0; t < 11000; prev = t, t += 100) {
+        const float ticks = static_cast<float>(t - prev) * 0.001f * 71;
+        for (Ant& a : ants) {
+            if (t >= a.nextTurn) {
+                float nx = a.dx + model.small() / 3.75f;
+                float ny = a.dy + model.small() / 3.75f;
+                const float length = std::sqrt(nx * nx + ny * ny);
+                if (length != 0) nx /= length, ny /= length;
+                a.dx = nx, a.dy = ny;
+                a.nextTurn = t + model.next() % span;
+            }
+            a.x += ticks * a.dx * 0.15f * 0.5f;
+            a.y += ticks * a.dy * 0.15f * 0.5f;
+            a.phase += ticks * 1.0f * 0.4f;
+        }
+    }
+
+    crt::srand(seed);
+    FinalePart part(&renderer);
+    part.initialise();
+    const int next = crt::rand();
+    ASSERT_EQ(part.ants().size(), 6000u);
+    for (size_t i : {0u, 1u, 2u, 777u, 3000u, 5999u}) {
+        const SpriteWanderer& ant = part.ants()[i];
+        const Ant& a = ants[i];
+        EXPECT_EQ(ant.nextTurnMs(), a.nextTurn) << "ant " << i;
+        EXPECT_NEAR(ant.position().x, a.x, 0.01f) << "ant " << i;
+        EXPECT_NEAR(ant.position().y, a.y, 0.01f) << "ant " << i;
+        EXPECT_NEAR(ant.direction().x, a.dx, 1e-4f) << "ant " << i;
+        EXPECT_NEAR(ant.direction().y, a.dy, 1e-4f) << "ant " << i;
+        EXPECT_NEAR(ant.framePhase(), a.phase, 0.01f) << "ant " << i;
+    }
+    EXPECT_EQ(next, model.next()) << "the next number after the build";
 }
 
 TEST_F(AntPartsTest, FinaleStopsTheMusicWhenLeftAndAgainFindsItStopped) {

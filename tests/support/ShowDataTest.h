@@ -19,9 +19,11 @@ protected:
 
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        static Archive archive(DataFile);
+        // Kept to the end of the process, as the program keeps its own: the music decodes on a thread
+        // of its own straight from the archive's block, and may still be at it when the tests end.
+        static Archive* archive = new Archive(DataFile);
         static bool added = false;
-        if (!added) FileSystem::instance().addOpener(&archive);
+        if (!added) FileSystem::instance().addOpener(archive);
         added = true;
     }
 
