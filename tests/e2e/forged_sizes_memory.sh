@@ -7,6 +7,7 @@
 # swamp it.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/exit_paths.bash"
 start_xvfb
 
 [[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR lacks data.rulo (the data target makes it)"
@@ -15,12 +16,8 @@ LIMIT_KB=$((300 * 1024))
 # peak_under_box WHAT DIR CAUSE_REGEX: runs the show in DIR up to its error box and checks the peak.
 peak_under_box() {
     launch "$2" fullscreen=false credits=false
-    local known="" peak_kb
-    while :; do
-        wait_box 180 "$known"
-        [[ $BOX_NAME == *"$TITLE"* ]] || break
-        known+=" $BOX"
-    done
+    local peak_kb
+    wait_error_box 180
     peak_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$APP_PID/status")
     [[ -n $peak_kb ]] || fail "$1: could not read the peak memory of rulo_p"
     press_until_gone 10 "$BOX" Return
