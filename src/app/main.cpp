@@ -44,7 +44,10 @@ std::string joinArguments(int argc, char** argv) {
 // close a box.
 bool unattended = false;
 
+// Only failures come here. The window goes first: a box over a full-screen mode may be out of
+// sight, and the desktop should have its mode back while the user reads it.
 void errorBox(const std::string& text, const std::string& caption) {
+    platform::closeWindow();
     if (unattended) {
         std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
         return;

@@ -63,7 +63,7 @@ bool readPngHeader(png_structp png, png_infop info, PngInput* input, uint32_t* w
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    // Interlaced rows come pass by pass, each as narrow as its pass: decodePng places them.
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4u) png_error(png, "unsupported pixel layout");
     *width = w;
@@ -93,11 +93,39 @@ std::string chunkOverrun(const uint8_t* data, size_t size) {
     return {};
 }
 
-bool readPngRows(png_structp png, png_infop info, png_bytepp rows) {
+// Appends every row libpng delivers to `packed`, one after the other: for an interlaced image the
+// seven passes in turn, each row as wide as its pass. Memory grows with the rows the data really
+// holds, whatever the header promised. `scratch` takes a full-width row. False with the message
+// set when the data runs out or is corrupt.
+bool readPngRows(png_structp png, png_infop info, uint32_t width, uint32_t height, bool interlaced,
+                 std::vector<uint32_t>* packed, uint32_t* scratch) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const uint32_t columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+        const uint32_t rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+        if (columns == 0) continue;  // libpng skips an empty pass
+        for (uint32_t y = 0; y < rows; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(scratch), nullptr);
+            packed->insert(packed->end(), scratch, scratch + columns);
+        }
+    }
     png_read_end(png, info);
     return true;
+}
+
+// The pixels of the seven passes, packed pass after pass, put in their places in the picture.
+std::vector<uint32_t> deinterlace(const std::vector<uint32_t>& packed, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
+    size_t at = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const uint32_t columns = PNG_PASS_COLS(width, pass);
+        if (columns == 0) continue;
+        for (uint32_t y = 0; y < PNG_PASS_ROWS(height, pass); ++y) {
+            uint32_t* row = picture.data() + static_cast<size_t>(PNG_ROW_FROM_PASS_ROW(y, pass)) * width;
+            for (uint32_t x = 0; x < columns; ++x) row[PNG_COL_FROM_PASS_COL(x, pass)] = packed[at++];
+        }
+    }
+    return picture;
 }
 
 void decodePng(MemoryStream& stream, const std::string& fileName, int32_t& width, int32_t& height,
@@ -122,10 +150,13 @@ void decodePng(MemoryStream& stream, const std::string& fileName, int32_t& width
 
     uint32_t w = 0, h = 0;
     if (!readPngHeader(png, info, &input, &w, &h)) PRCORE_THROW(what + input.message);
-    std::vector<uint32_t> decoded(static_cast<size_t>(w) * h);
-    std::vector<png_bytep> rows(h);
-    for (uint32_t y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(decoded.data() + static_cast<size_t>(y) * w);
-    if (!readPngRows(png, info, rows.data())) PRCORE_THROW(what + input.message);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // Reserved, not filled: pages that no decoded row reaches are never touched.
+    std::vector<uint32_t> decoded;
+    decoded.reserve(static_cast<size_t>(w) * h);
+    std::vector<uint32_t> scratch(w);
+    if (!readPngRows(png, info, w, h, interlaced, &decoded, scratch.data())) PRCORE_THROW(what + input.message);
+    if (interlaced) decoded = deinterlace(decoded, w, h);
 
     stream.seek(stream.position() + static_cast<int32_t>(input.position));
     width = static_cast<int32_t>(w);

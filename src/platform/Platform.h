@@ -13,8 +13,10 @@ namespace platform {
 // alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
 // the display to width x height. Returns false with `error` set on any failure.
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error);
-// Releases the context and the window. Returns false when the context could not be made
-// non-current (it is deleted all the same).
+// Releases the context and the window, which gives a full-screen display its desktop mode back.
+// Returns false when the context could not be made non-current (it is deleted all the same). Does
+// nothing without a window. Also runs at exit (set up when the video layer first starts), so a
+// process that ends without closing its window (exit(), a failure) leaves the desktop as it was.
 bool closeWindow();
 void swapWindow();
 // The drawable size in pixels (may differ from the requested size in fullscreen).

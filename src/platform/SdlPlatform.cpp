@@ -127,6 +127,12 @@ bool videoReady(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    // A process that ends through exit() (Escape) or returns from main without closing the window
+    // would otherwise leave a full-screen display in the show's mode: X keeps it after we are gone.
+    // The video layer itself stays up: quitting it unloads libraries SDL opened (libdbus), whose
+    // memory kept to the end would then show as leaks of unknown origin to a leak checker.
+    static const bool registered = std::atexit([] { closeWindow(); }) == 0;
+    (void)registered;
     return true;
 }
 

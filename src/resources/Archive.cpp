@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,39 @@ std::vector<uint8_t> readWholeFile(const std::string& fileName) {
     return bytes;
 }
 
+// Inflates the zlib stream in `in` into `out`, which must come to exactly `size` bytes. The buffer
+// grows with what the stream really yields, so a forged size takes no memory the data does not fill.
+bool inflateExactly(const uint8_t* in, size_t inSize, size_t size, std::vector<uint8_t>& out) {
+    constexpr size_t FirstStep = size_t{1} << 20;
+    constexpr size_t MostPerCall = size_t{1} << 30;  // zlib counts in unsigned int
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, &inflateEnd);
+    out.clear();
+    size_t done = 0, fed = 0;
+    uint8_t spare = 0;  // once `size` bytes are out, a byte landing here is one too many
+    for (;;) {
+        if (done == out.size() && done < size) out.resize(std::min(size, std::max(FirstStep, done * 2)));
+        if (z.avail_in == 0 && fed < inSize) {
+            const size_t step = std::min(inSize - fed, MostPerCall);
+            z.next_in = const_cast<Bytef*>(in + fed);
+            z.avail_in = static_cast<uInt>(step);
+            fed += step;
+        }
+        const bool full = done == size;
+        const size_t room = full ? 1 : std::min(out.size() - done, MostPerCall);
+        z.next_out = full ? &spare : out.data() + done;
+        z.avail_out = static_cast<uInt>(room);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        const size_t produced = room - z.avail_out;
+        if (full && produced != 0) return false;
+        done += produced;
+        if (result == Z_STREAM_END) return done == size;
+        // Z_BUF_ERROR: no progress was possible, the input ended before the stream did.
+        if (result != Z_OK) return false;
+    }
+}
+
 }  // namespace
 
 void Archive::load() {
@@ -153,13 +187,9 @@ void Archive::load() {
         PRCORE_THROW(where + "bad index: a " + std::to_string(compressedSize) +
                      "-byte compressed block cannot hold the declared " + std::to_string(size) + " bytes");
 
-    std::vector<uint8_t> block(static_cast<size_t>(size));
-    uint8_t spare = 0;  // uncompress wants a valid destination even for an empty block
-    uLongf inflated = static_cast<uLongf>(size);
-    int result = uncompress(block.empty() ? &spare : block.data(), &inflated, compressed,
-                            static_cast<uLong>(compressedSize));
+    std::vector<uint8_t> block;
     // A block shorter than declared would leave entries pointing at bytes that were never written.
-    if (result != Z_OK || inflated != static_cast<uLongf>(size))
+    if (!inflateExactly(compressed, compressedSize, static_cast<size_t>(size), block))
         PRCORE_THROW("zlib uncompression failed. (" + fileName_ + ")");
     file.clear();
     file.shrink_to_fit();

@@ -2,12 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/Exception.h"
 
-// A directory that happens to carry a data file's name is not that file: the archive's copy serves.
+// A loose file counts only when it can be read: a directory that happens to carry a data file's
+// name, or a file without read permission, is passed over and the archive's copy serves.
 bool PlainFileOpener::exists(const std::string& name) {
     struct stat info {};
-    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
 }
 
 prcore::MemoryStream* PlainFileOpener::open(const std::string& name) { return new prcore::MemoryStream(name); }

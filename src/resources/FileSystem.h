@@ -15,6 +15,7 @@ public:
     virtual prcore::MemoryStream* open(const std::string& name) = 0;
 };
 
+// Serves loose files that can be opened for reading (regular files only).
 class PlainFileOpener : public FileOpener {
 public:
     bool exists(const std::string& name) override;

@@ -71,6 +71,33 @@ protected:
     std::string dir, path;
 };
 
+// Bytes that deflate cannot shrink, so the compressed block is as large as the data.
+std::string noise(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// The block is inflated in steps into a growing buffer: entries at either end of a block several
+// steps long come back whole.
+TEST_F(ArchiveTest, InflatesABlockOfManySteps) {
+    const std::string block = noise(5u << 20) + std::string(3u << 20, 'z');
+    const auto size = static_cast<int64_t>(block.size());
+    const std::vector<Listed> listed = {{"head", 0, 4096}, {"tail", size - 4096, 4096}, {"all", 0, size}};
+    write(indexFor(listed, size) + compressed(block));
+    Archive archive(path);
+    for (const auto& [name, offset, length] : listed) {
+        std::unique_ptr<prcore::MemoryStream> stream(archive.open(name));
+        ASSERT_NE(stream, nullptr) << name;
+        const std::string expected = block.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+        EXPECT_TRUE(readAll(*stream) == expected) << name;
+    }
+}
+
 TEST_F(ArchiveTest, ServesEntriesAsViewsIntoOneBlock) {
     const std::string block = "0123456789abcdefghij";
     write(indexFor({{"data/b.txt", 10, 10},
@@ -144,6 +171,8 @@ TEST_F(ArchiveTest, LoadsLazilyAndRetriesAfterAFailedLoad) {
 
 TEST_F(ArchiveTest, RejectsMalformedArchivesWithAMessage) {
     const std::string ok = compressed("0123456789");
+    // 2 MB of block may inflate to 2 GB by the deflate bound, but this one holds 2 MB only.
+    const std::string big = compressed(noise(2u << 20));
     const std::string head = "$$$corvanel$$$v1.0\n";
     const struct {
         const char* what;
@@ -172,6 +201,10 @@ TEST_F(ArchiveTest, RejectsMalformedArchivesWithAMessage) {
         {"no block", indexFor({}, 0), "zlib uncompression failed."},
         {"block larger than declared", indexFor({}, 9) + ok, "zlib uncompression failed."},
         {"block smaller than declared", indexFor({}, 11) + ok, "zlib uncompression failed."},
+        {"forged size within the deflate bound", indexFor({{"a", 0, 1}}, 2000000000) + big,
+         "zlib uncompression failed."},
+        {"large block one byte short", indexFor({}, (2 << 20) + 1) + big, "zlib uncompression failed."},
+        {"large block one byte over", indexFor({}, (2 << 20) - 1) + big, "zlib uncompression failed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -149,6 +151,45 @@ TEST_F(FileSystemTest, ADirectoryIsNoFile) {
             EXPECT_NE(e.message().find("directory"), std::string::npos) << e.message();
         }
     }
+}
+
+// Root reads a file whatever its permission bits say, so as root the case runs in a child that has
+// become the unprivileged user "nobody" (65534).
+TEST_F(FileSystemTest, AnUnreadableLooseFileFallsBackToTheArchive) {
+    writeArchive();
+    writeFile("data/only.txt", "not allowed");
+    std::filesystem::permissions("data/only.txt", std::filesystem::perms::none);
+    // 0: served from the archive; 1: the plain opener still claims the file; 2: the wrong bytes.
+    auto check = []() -> int {
+        try {
+            if (PlainFileOpener().exists("data/only.txt")) return 1;
+            FileSystem files;
+            Archive archive("data.rulo");
+            files.addOpener(&archive);
+            return files.exists("data/only.txt") && contents(files.open("data/only.txt")) == "archived" ? 0 : 2;
+        } catch (...) {
+            return 2;
+        }
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(check(), 0);
+        return;
+    }
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                          perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 3: could not drop root; 4: the file is readable all the same, so the case proves nothing.
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        if (access("data/only.txt", R_OK) == 0) _exit(4);
+        _exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(FileSystemTest, OpenOrThrowNamesTheMissingFile) {

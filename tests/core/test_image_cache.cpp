@@ -143,13 +143,16 @@ TEST_F(ImageCacheTest, EveryColourTypeBecomesThirtyTwoBitArgb) {
     std::vector<uint8_t> big(9 * 9 * 4);
     for (size_t i = 0; i < big.size(); i += 4) big[i] = big[i + 3] = static_cast<uint8_t>(i / 4);
     PngPicture interlaced = makePicture(9, 9, PNG_COLOR_TYPE_RGBA, 8, big, true);
+    // Too small for some of the seven passes, which are then left out of the data.
+    PngPicture tiny = makePicture(3, 2, PNG_COLOR_TYPE_RGBA, 8, {big.begin(), big.begin() + 24}, true);
     for (const Case& c : {Case{"gray", gray, 0xFF404040u, 0xFFFFFFFFu},
                           Case{"gray+alpha", grayAlpha, 0x80404040u, 0x00FFFFFFu},
                           Case{"rgb", rgb, 0xFF010203u, 0xFF040506u},
                           Case{"rgba16", rgba16, 0x80123456u, 0xFF000000u},
                           Case{"gray1", gray1, 0xFFFFFFFFu, 0xFFFFFFFFu},
                           Case{"palette+tRNS", palette, 0xFF070809u, 0x20C86432u},
-                          Case{"interlaced", interlaced, 0x00000000u, 0x50500000u}}) {
+                          Case{"interlaced", interlaced, 0x00000000u, 0x50500000u},
+                          Case{"interlaced 3 x 2", tiny, 0x00000000u, 0x05050000u}}) {
         const std::string name = std::string("types/") + c.what + ".png";
         memory.files[name] = encodePng(c.picture);
         Image* image = cache.get(name);
@@ -160,6 +163,11 @@ TEST_F(ImageCacheTest, EveryColourTypeBecomesThirtyTwoBitArgb) {
         EXPECT_EQ(image->pixels()[count - 1], c.last) << c.what;
         if (std::string(c.what) == "gray1") {
             EXPECT_EQ(image->pixels()[1], 0xFF000000u);
+        }
+        // Every pixel of an interlaced picture lands in its place: red and alpha are its index.
+        if (c.picture.interlaced) {
+            for (uint32_t k = 0; k < count; ++k)
+                ASSERT_EQ(image->pixels()[k], k << 24 | k << 16) << c.what << " pixel " << k;
         }
     }
 }

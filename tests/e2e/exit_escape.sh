@@ -2,21 +2,29 @@
 # and neither the credits box (on by default here) nor the frame-rate box is shown. Tried several
 # times at different moments, in the lead-in (0 to 6 s) and in the clouds part with the music
 # playing (from 6 s); the later parts are reached on the stepped clock of a capture run, where the
-# frames come faster than real time and the progress lines on stderr name the part.
+# frames come faster than real time and the progress lines on stderr name the part. In full screen
+# (a mode of its own) the desktop's mode must be back once the process is gone.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/exit_paths.bash"
 start_xvfb
+add_show_mode
 
-escape_at() {  # escape_at SECONDS WHAT
-    launch "$BUILD_DIR" fullscreen=false showfps=true xres=640 yres=480
+escape_at() {  # escape_at SECONDS WHAT [full]
+    local full=${3:-}
+    local size="fullscreen=false xres=640 yres=480"
+    [[ -n $full ]] && size=$FULLSCREEN
+    # shellcheck disable=SC2086
+    launch "$BUILD_DIR" $size showfps=true
     wait_show 30
+    [[ -n $full ]] && expect_show_mode "Escape $2"
     sleep "$1"
     kill -0 "$APP_PID" 2>/dev/null || { wait_exit 1; fail "$2: the show ended before Escape (status $APP_STATUS)"; }
     xdotool key --window "$WIN" Escape 2>/dev/null
     wait_exit 10  # a credits or frame-rate box would keep it running past this
     expect_status 0 "Escape $2"
     [[ -z $(show_window) ]] || fail "the window is still shown after Escape $2"
+    expect_desktop_mode "Escape $2"
     grep -qi 'failed\|error' "$ERR" && fail "errors on stderr after Escape $2"
     echo "ok: Escape $2"
 }
@@ -26,10 +34,14 @@ escape_at() {  # escape_at SECONDS WHAT
 # program is stopped, so however fast the frames come it lands in part N. The run must end inside
 # part N: the capture's closing summary (which the quit path prints too) gives the show time reached.
 part_ends_ms=(0 6000 97485 136373 255833 267833)
-escape_in_part() {
-    local part=$1 i started=
-    launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=5 captureto=0 xres=320 yres=240 showfps=true
+escape_in_part() {  # escape_in_part N [full]
+    local part=$1 full=${2:-} i started=
+    local size="xres=320 yres=240"
+    [[ -n $full ]] && size=$FULLSCREEN
+    # shellcheck disable=SC2086
+    launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=5 captureto=0 $size showfps=true
     wait_show 30
+    [[ -n $full ]] && expect_show_mode "Escape in part $part"
     for i in $(seq 40000); do
         kill -STOP "$APP_PID" 2>/dev/null || break
         if grep -q "^capture: frame [0-9]*, show time [^,]*, part $part of 5" "$ERR"; then
@@ -50,11 +62,15 @@ escape_in_part() {
     [[ -n $reached ]] || fail "no capture summary after Escape in part $part"
     ((10#$reached < part_ends_ms[part])) || fail "the run reached $reached ms, past the end of part $part"
     grep -qi 'failed\|error' "$ERR" && fail "errors on stderr after Escape in part $part"
-    echo "ok: Escape in part $part, at $((10#$reached)) ms of show time"
+    expect_desktop_mode "Escape in part $part"
+    echo "ok: Escape in part $part${full:+ (full screen)}, at $((10#$reached)) ms of show time"
 }
 
 for at in 0.3 2 4.5; do escape_at "$at" "in the lead-in at ${at} s"; done
 for at in 7.5 11; do escape_at "$at" "in the clouds part at ${at} s"; done
-for part in 3 4 5; do escape_in_part "$part"; done
+escape_at 1 "in full screen in the lead-in at 1 s" full
+escape_at 8 "in full screen in the clouds part at 8 s" full
+for part in 3 4; do escape_in_part "$part"; done
+escape_in_part 5 full
 
-echo "PASS: Escape in each part -> status 0 at once, no boxes"
+echo "PASS: Escape in each part -> status 0 at once, no boxes, the desktop's mode back"

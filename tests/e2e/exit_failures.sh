@@ -2,11 +2,14 @@
 # caption) and status 254 (-2), with the cause on stderr naming what failed: no sound device at
 # all, a display mode that cannot be had (before any frame is drawn), and a data.rulo that is
 # corrupt, is no file, or lacks an entry. Part failures reach the entry point as plain integers,
-# which is why the box itself only says "Diver".
+# which is why the box itself only says "Diver". Failures that come after the window has opened
+# are tried in full screen, in a mode of its own: the box comes after the window has gone and the
+# desktop has its mode back.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/exit_paths.bash"
 start_xvfb
+add_show_mode
 
 [[ -f $BUILD_DIR/data.rulo && -x $BUILD_DIR/rulo_pack && -d $BUILD_DIR/data-src ]] ||
     fail "$BUILD_DIR lacks data.rulo, rulo_pack or data-src (the data target makes them)"
@@ -23,7 +26,8 @@ generic_failure() {
 # A driver that does not exist and a device that cannot be opened both leave the show without sound.
 launch_env "$BUILD_DIR" "SDL_AUDIODRIVER=nosuchdriver" fullscreen=false credits=false
 generic_failure "no audio driver" 'rulo_p: (no audio|cannot open the audio device)'
-launch_env "$BUILD_DIR" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/out.raw" fullscreen=false credits=false
+# shellcheck disable=SC2086
+launch_env "$BUILD_DIR" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/out.raw" $FULLSCREEN credits=false
 generic_failure "an audio device that cannot be opened" 'rulo_p: (no audio|cannot open the audio device)'
 
 # ---- display modes that cannot be had: the box comes before any window of the show ----
@@ -40,7 +44,8 @@ done
 dir=$WORK/data
 mkdir -p "$dir"
 data_failure() {  # data_failure WHAT CAUSE_REGEX (data.rulo is in place in $dir)
-    launch "$dir" fullscreen=false credits=false
+    # shellcheck disable=SC2086
+    launch "$dir" $FULLSCREEN credits=false
     generic_failure "$1" "$2"
     rm -rf "$dir/data.rulo"
 }

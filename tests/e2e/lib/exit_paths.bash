@@ -67,23 +67,40 @@ expect_status() {
     expect_no_sanitizer_report "$2"
 }
 
-# wait_error_box SECONDS: sets BOX and BOX_NAME to the first message box, passing over the show's
-# own window (which may open before a failure).
+# find_error_box: sets BOX and BOX_NAME to a message box shown now, if any: a viewable top-level
+# window not named as the show's window. Judged by name, not by id: the show's window may vanish
+# between two looks, and X may give a box the id a window of a closed connection had.
+find_error_box() {
+    local id name
+    while IFS='|' read -r id name _; do
+        [[ -z $name || $name == *"$TITLE"* ]] && continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        BOX=$id
+        BOX_NAME=$name
+        return 0
+    done < <(top_windows)
+    return 1
+}
+
+# wait_error_box SECONDS: find_error_box, waiting for the box.
 wait_error_box() {
-    local deadline=$((SECONDS + $1)) known=""
-    while :; do
-        ((SECONDS < deadline)) || fail "no message box within $1 s"
-        wait_box $((deadline - SECONDS)) "$known"
-        [[ $BOX_NAME == *"$TITLE"* ]] || return 0
-        known+=" $BOX"
+    local deadline=$((SECONDS + $1))
+    while ((SECONDS < deadline)); do
+        find_error_box && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p ended without showing a message box"
+        sleep 0.1
     done
+    fail "no message box within $1 s"
 }
 
 # expect_generic_box WHAT: the catch-all error box (text "Diver", no caption) appears; once it is
 # dismissed the run must end with status 254 (-2).
+# Under the box the show's window is gone and the desktop has its mode back.
 expect_generic_box() {
     wait_error_box 30
     [[ $BOX_NAME == '(has no name):'* ]] || fail "$1: the error box has a caption ($BOX_NAME), expected none"
+    [[ -z $(show_window) ]] || fail "$1: the show's window is still up under the error box"
+    expect_desktop_mode "$1, under the error box"
     sleep 0.3
     xdotool key --window "$BOX" Return 2>/dev/null
     wait_exit 15
@@ -93,4 +110,39 @@ expect_generic_box() {
 # Part times are counted from the window's first appearance, which follows the parts' build.
 wait_show() {
     wait_window "$1" || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
+}
+
+# ---- Full screen: every way out must give the desktop its display mode back ----
+# Xvfb offers only its own mode; add_show_mode makes a second one, which the show switches to with
+# FULLSCREEN. A mode left behind stays on the server after the process is gone, so it can be
+# checked after the exit as well as under a box the program still shows.
+DESKTOP_MODE=1280x1024
+SHOW_MODE=800x600
+FULLSCREEN="fullscreen=true xres=800 yres=600"
+
+RANDR=$(dirname "${BASH_SOURCE[0]}")/randr.py
+
+display_mode() { /usr/bin/python3 "$RANDR" current; }
+
+add_show_mode() {
+    /usr/bin/python3 "$RANDR" add "$SHOW_MODE" || fail "could not add the mode $SHOW_MODE"
+    [[ $(display_mode) == "$DESKTOP_MODE" ]] || fail "the server does not start at $DESKTOP_MODE: $(display_mode)"
+}
+
+# expect_show_mode WHAT: the running show has switched the display; without it the later check
+# would prove nothing.
+expect_show_mode() {
+    local i
+    for i in $(seq 50); do
+        [[ $(display_mode) == "$SHOW_MODE" ]] && return 0
+        sleep 0.1
+    done
+    fail "$1: the display did not switch to $SHOW_MODE in full screen (it shows $(display_mode))"
+}
+
+# expect_desktop_mode WHAT: the desktop's mode is back.
+expect_desktop_mode() {
+    local mode
+    mode=$(display_mode)
+    [[ $mode == "$DESKTOP_MODE" ]] || fail "$1: the display was left at $mode, the desktop had $DESKTOP_MODE"
 }
