@@ -288,6 +288,8 @@ public:
         started_ = std::chrono::steady_clock::now();
     }
 
+    platform::FrameRateTickSource& ticks() { return ticks_; }
+
     Display& wrap(Display& inner) {
         inner_ = &inner;
         return *this;
@@ -302,6 +304,10 @@ public:
 
     void present() override {
         const uint64_t k = ticks_.frame();
+        if (!presented_) {
+            presented_ = true;
+            soundStart_ = sampleAt(ticks_.timeOf(k));
+        }
         if (options_.writes(k)) readBack(k);
         inner_->present();
         renderSound(k);
@@ -399,8 +405,8 @@ private:
 
     std::string muxVideo() {
         // The sound of exactly the frames written: from the first one's start to the last one's end.
-        const uint64_t from = sampleAt(ticks_.timeOf(firstWritten_));
-        const uint64_t to = sampleAt(ticks_.timeOf(lastWritten_ + 1));
+        const uint64_t from = sampleAt(ticks_.timeOf(firstWritten_)) - soundStart_;
+        const uint64_t to = sampleAt(ticks_.timeOf(lastWritten_ + 1)) - soundStart_;
         platform::ChildProcess mux(
             {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", encodedPath_, "-i", wav_->path(),
              "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-af",
@@ -431,6 +437,8 @@ private:
     uint64_t firstWritten_ = 0;
     uint64_t lastWritten_ = 0;
     uint32_t reportedPart_ = std::numeric_limits<uint32_t>::max();
+    bool presented_ = false;
+    uint64_t soundStart_ = 0;  // the sample of the show where audio.wav begins
     bool finished_ = false;
     std::chrono::steady_clock::time_point started_;
 };
@@ -455,5 +463,7 @@ void Capture::begin() {
 }
 
 Display& Capture::display(Display& inner) { return impl_->wrap(inner); }
+
+platform::FrameRateTickSource& Capture::ticks() { return impl_->ticks(); }
 
 void Capture::finish() { impl_->finish(true); }

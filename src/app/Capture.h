@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/TickSource.h"
+
 class Display;
 class Settings;
 
@@ -48,6 +50,9 @@ public:
     void finish();
 
     const CaptureOptions& options() const { return options_; }
+    // The frame-rate clock, from begin() on. Frames run on it without being presented (a start
+    // further into the show) are neither written nor heard: audio.wav begins at the first presented one.
+    platform::FrameRateTickSource& ticks();
 
 private:
     class Impl;

@@ -10,7 +10,9 @@
 #include "app/EndBoxes.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
+#include "app/StartSkip.h"
 #include "app/SyncReport.h"
+#include "app/WatchOptions.h"
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
@@ -18,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
+#include "render/GatedRenderer.h"
 #include "render/Tessellator.h"
 #include "resources/Archive.h"
 #include "resources/AudioPlayer.h"
@@ -61,18 +64,23 @@ struct LongLived {
     Archive* archive = nullptr;
     WindowDisplay* display = nullptr;
     GLRenderer* renderer = nullptr;
+    RealTimeStart* start = nullptr;
+    GatedRenderer* gate = nullptr;
     std::vector<Part*> parts;
 };
 LongLived* const longLived = new LongLived;
 
 // Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
 // the process on purpose: parts hold plain pointers to them.
-int playShow(bool fullscreen, bool credits, Capture* capture, bool reportSync) {
+int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* capture, bool reportSync) {
     // First of all: the capture's clock and sound output must be in place before anything reads them.
     if (capture) capture->begin();
+    // Likewise the silent output that a later start plays into until it is reached.
+    if (watch.startMs >= 0 && !capture) longLived->start = new RealTimeStart(watch.startMs);
     auto* archive = longLived->archive = new Archive("data.rulo");
     FileSystem::instance().addOpener(archive);
     auto* display = longLived->display = new WindowDisplay(screenWidth, screenHeight);
+    display->setPictureOptions({watch.keepAspect, {watch.samples, watch.swapInterval}});
     auto* renderer = longLived->renderer = new GLRenderer(screenWidth, screenHeight);
     installKeyboard();
     Clock::instance().setScale(71.0f);
@@ -80,8 +88,12 @@ int playShow(bool fullscreen, bool credits, Capture* capture, bool reportSync) {
     display->open();
     tessInit();
 
-    startShowParts(renderer, longLived->parts);
+    // A later start hands the parts a renderer that can hold their drawing back while skipping.
+    GatedRenderer* gate = watch.startMs >= 0 ? longLived->gate = new GatedRenderer(*renderer) : nullptr;
+    startShowParts(gate ? static_cast<Renderer*>(gate) : renderer, longLived->parts);
     PartManager& manager = PartManager::instance();
+    if (longLived->start) longLived->start->run(manager, *gate);
+    if (gate && capture) skipFrames(watch.startMs, capture->ticks(), manager, *gate);
 
     platform::TickSource& ticks = platform::tickSource();
     uint32_t startMs = ticks.now();
@@ -112,6 +124,14 @@ int main(int argc, char** argv) {
     std::string commandLine = joinArguments(argc, argv);
     Settings settings(commandLine.c_str());
     unattended = settings.has("capture") || settings.has("video");
+    // Checked before the "Fullscreen?" question: a typing slip is better told before anything else.
+    WatchOptions watch;
+    try {
+        watch = readWatchOptions(settings);
+    } catch (const prcore::Exception& e) {
+        errorBox(e.message(), "Diver");
+        return -1;
+    }
     bool fullscreen;
     if (settings.has("fullscreen"))
         fullscreen = settings.getBool("fullscreen");
@@ -133,7 +153,7 @@ int main(int argc, char** argv) {
     Capture* capture = nullptr;
     try {
         if (unattended) capture = new Capture(readCaptureOptions(settings));
-        status = playShow(fullscreen, credits, capture, reportSync);
+        status = playShow(fullscreen, credits, watch, capture, reportSync);
     } catch (prcore::Exception* e) {
         errorBox(e ? e->message() : std::string(), "Diver");
         delete e;

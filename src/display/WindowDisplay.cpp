@@ -1,12 +1,11 @@
 #include "display/WindowDisplay.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "display/Keyboard.h"
 #include "platform/Platform.h"
 #include "platform/TickSource.h"
+#include "render/Viewport.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ std::string windowTitle() {
     return title;
 }
 
-void openWindow(int width, int height, bool fullscreen) {
+void openWindow(int width, int height, bool fullscreen, const PictureOptions& options) {
     closeRequestedFlag = false;
     windowed = !fullscreen;
     platform::setAppName(groupName);
@@ -41,7 +40,7 @@ void openWindow(int width, int height, bool fullscreen) {
         throw 0;
     }
     std::string error;
-    if (!platform::openWindow(width, height, fullscreen, windowTitle(), error)) {
+    if (!platform::openWindow(width, height, fullscreen, windowTitle(), options.gl, error)) {
         std::fprintf(stderr, "rulo_p: cannot open a %d x %d %s window: %s\n", width, height,
                      fullscreen ? "fullscreen" : "windowed", error.c_str());
         throw 0;
@@ -49,7 +48,7 @@ void openWindow(int width, int height, bool fullscreen) {
     // Full screen may give another size than asked for (the display keeps its own mode).
     int drawableWidth = 0, drawableHeight = 0;
     platform::drawableSize(drawableWidth, drawableHeight);
-    glViewport(0, 0, drawableWidth, drawableHeight);
+    applyPictureRect(pictureRect(drawableWidth, drawableHeight, options.keepAspect), drawableWidth, drawableHeight);
 }
 
 void presentWindow() {
@@ -86,7 +85,7 @@ bool presentEnabled() { return presentEnabledFlag; }
 void WindowDisplay::allowInvisible(bool allow) { invisibleAllowed = allow; }
 
 void WindowDisplay::open() {
-    glwindow::openWindow(width_, height_, fullscreen_);
+    glwindow::openWindow(width_, height_, fullscreen_, options_);
     isOpen_ = true;
 }
 

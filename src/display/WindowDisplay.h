@@ -4,14 +4,22 @@
 #include <string>
 
 #include "display/Display.h"
+#include "platform/Platform.h"
+
+// How the picture is put on the screen; the defaults are the show's own.
+struct PictureOptions {
+    bool keepAspect = false;  // the 4:3 picture centred with black bars, not stretched
+    platform::GlRequests gl;  // multisampling and swap interval
+};
 
 // The window layer below the display: one window, so one set of module state.
 namespace glwindow {
 
 // The title: the group name written 48 times, one blank between the words.
 std::string windowTitle();
-// Throws the plain integer 0 on failure. Resets the close request; sets the viewport to the drawable.
-void openWindow(int width, int height, bool fullscreen);
+// Throws the plain integer 0 on failure. Resets the close request; sets the viewport to the
+// picture's place in the drawable.
+void openWindow(int width, int height, bool fullscreen, const PictureOptions& options = {});
 // Pumps every pending event (keys go to the keyboard hook), then swaps and paces once the window
 // has been activated at least once.
 void presentWindow();
@@ -33,6 +41,9 @@ public:
     bool isFullscreen() override { return fullscreen_; }
     void setFullscreen(bool fullscreen) override;
 
+    // Takes effect at the next open().
+    void setPictureOptions(const PictureOptions& options) { options_ = options; }
+
     bool isOpen() const { return isOpen_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -46,4 +57,5 @@ private:
     bool isOpen_ = false;
     int width_;
     int height_;
+    PictureOptions options_;
 };

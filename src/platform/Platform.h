@@ -13,6 +13,17 @@ namespace platform {
 // alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
 // the display to width x height. Returns false with `error` set on any failure.
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error);
+// What the OpenGL buffer should offer beyond that; the defaults ask for nothing more.
+struct GlRequests {
+    // Samples per pixel of a multisampled buffer (0: none). A driver that cannot give as many is
+    // asked for fewer, down to none, with a line on stderr: never a failure.
+    int samples = 0;
+    // 1 waits for the vertical blank at each swap, 0 does not, -1 leaves the driver's choice. A
+    // driver that refuses gets a line on stderr.
+    int swapInterval = -1;
+};
+bool openWindow(int width, int height, bool fullscreen, const std::string& title, const GlRequests& requests,
+                std::string& error);
 // Releases the context and the window, which gives a full-screen display its desktop mode back.
 // Returns false when the context could not be made non-current (it is deleted all the same). Does
 // nothing without a window. Also runs at exit (set up when the video layer first starts), so a

@@ -1,6 +1,7 @@
 // The window, event and message-box layer over SDL2.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,11 @@ bool hasDisplay() {
 void setAppName(const std::string& name) { appName = name; }
 
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error) {
+    return openWindow(width, height, fullscreen, title, GlRequests{}, error);
+}
+
+bool openWindow(int width, int height, bool fullscreen, const std::string& title, const GlRequests& requests,
+                std::string& error) {
     if (!videoReady(error)) return false;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -162,16 +168,39 @@ bool openWindow(int width, int height, bool fullscreen, const std::string& title
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    window = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
-    if (!window) {
+    // X11 picks the visual, samples included, when the window is made: a driver without enough
+    // samples fails there (or at the context), so each smaller count gets a window of its own.
+    for (int samples = std::max(requests.samples, 0);; samples = samples > 2 ? samples / 2 : 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        window = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
+        if (window) {
+            context = SDL_GL_CreateContext(window);
+            if (context && SDL_GL_MakeCurrent(window, context) == 0) break;
+        }
         error = SDL_GetError();
-        return false;
+        if (samples == 0) return false;
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
     }
-    context = SDL_GL_CreateContext(window);
-    if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
-        error = SDL_GetError();
-        return false;
+    if (requests.samples > 0) {
+        int buffers = 0, got = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+        if (buffers == 0) got = 0;
+        if (got <= 0)
+            std::fprintf(stderr, "rulo_p: msaa=%d: the driver offers no multisampled buffer; drawing without\n",
+                         requests.samples);
+        else if (got < requests.samples)
+            std::fprintf(stderr, "rulo_p: msaa=%d: the driver offers fewer samples; using %d per pixel\n",
+                         requests.samples, got);
     }
+    if (requests.swapInterval >= 0 && SDL_GL_SetSwapInterval(requests.swapInterval) != 0)
+        std::fprintf(stderr, "rulo_p: vsync=%s: the driver does not let the show %s the vertical blank (%s)\n",
+                     requests.swapInterval ? "true" : "false", requests.swapInterval ? "wait for" : "skip waiting for",
+                     SDL_GetError());
     if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(window);
     return true;

@@ -20,6 +20,11 @@ TickSource* current = &systemSource;
 
 }  // namespace
 
+ResumedTickSource::ResumedTickSource(uint32_t from) : offset_(from - systemSource.now()) {}
+
+// Unsigned arithmetic: the sum wraps like the counter itself.
+uint32_t ResumedTickSource::now() { return systemSource.now() + offset_; }
+
 TickSource& tickSource() { return *current; }
 
 void setTickSource(TickSource* source) { current = source ? source : &systemSource; }

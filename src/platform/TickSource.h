@@ -53,6 +53,17 @@ private:
     uint64_t frame_ = 0;
 };
 
+// Real time that carries on from another source's reading: it reads `from` when made and then moves
+// with the system counter, so a clock started on a stepped source goes on without a jump.
+class ResumedTickSource : public TickSource {
+public:
+    explicit ResumedTickSource(uint32_t from);
+    uint32_t now() override;
+
+private:
+    uint32_t offset_;
+};
+
 // The source every reader uses; the system counter unless replaced.
 TickSource& tickSource();
 // Replaces the source (not owned; must outlive its use). nullptr restores the system counter.

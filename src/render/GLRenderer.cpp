@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "render/Viewport.h"
 #include "resources/Image.h"
 
 #ifndef GL_BGRA_EXT
@@ -38,6 +39,7 @@ void GLRenderer::begin(int primitive) {
 void GLRenderer::end() { glEnd(); }
 
 void GLRenderer::clear(float r, float g, float b) {
+    clearBars();
     glClearColor(r, g, b, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

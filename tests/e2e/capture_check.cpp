@@ -1,7 +1,13 @@
-// Checks what a capture wrote, for the capture end-to-end scripts. Two commands:
+// Checks what a capture wrote, for the capture end-to-end scripts. Commands:
 //   capture_check frame PNG...          prints pixel statistics of each captured frame, one line each
 //   capture_check sound WAV DATA FPS    checks audio.wav against the soundtrack decoded from DATA
+//   capture_check soundat SOUND DATA    finds where in the soundtrack a recording (a WAV, or the raw
+//                                       16-bit stereo of SDL's disk audio) begins, exact to the end
+//   capture_check region PNG X Y W H    prints the fraction of black pixels and of distinct colours
+//   capture_check same A X Y B X Y W H  compares two W x H regions: differing pixels, largest difference
+//   capture_check newcolours A B        counts the pixels of B in colours that A does not have at all
 // Exit status 0 when the check passes, 1 with the reason on stderr otherwise.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -163,6 +169,99 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
                     " ms where the sound is silent before and the soundtrack from 29078 ms after" + tried);
 }
 
+// The soundtrack position (in ms, and the sample) where `path` begins: its first 4096 non-silent
+// samples are looked up in the soundtrack, then everything from there must match sample for sample
+// (the recording may run on into silence past the soundtrack's end).
+int soundAt(const char* path, const char* dataFile) {
+    std::vector<int16_t> sound;
+    std::string why;
+    if (!readWav(path, sound, why)) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        sound.resize(b.size() / 4 * 2);
+        std::memcpy(sound.data(), b.data(), sound.size() * 2);
+    }
+    size_t lead = 0;
+    while (lead < sound.size() && sound[lead] == 0) ++lead;
+    lead -= lead % 2;
+    if (sound.size() < lead + 8192) return failWith(std::string(path) + " holds too little sound to place");
+    const std::vector<int16_t> pcm = decodeSoundtrack(dataFile);
+    for (size_t at = 0; at + 8192 <= pcm.size(); at += 2) {
+        if (std::memcmp(&pcm[at], &sound[lead], 8192 * 2) != 0) continue;
+        size_t mismatch = 0;
+        for (size_t i = lead; i < sound.size(); ++i) {
+            const size_t j = at + (i - lead);
+            if (sound[i] != (j < pcm.size() ? pcm[j] : 0)) ++mismatch;
+        }
+        if (mismatch != 0) continue;
+        const size_t sample = at / 2 - lead / 2;  // where the recording's first sample lies
+        std::printf("soundat: %s begins at soundtrack sample %zu (%.1f ms), exact for %zu samples after %zu silent\n", path,
+                    sample, sample / 44.1, (sound.size() - lead) / 2, lead / 2);
+        return 0;
+    }
+    return failWith(std::string(path) + ": its sound is found nowhere in the soundtrack");
+}
+
+int regionStats(const char* path, int x0, int y0, int w, int h) {
+    prcore::MemoryStream stream(path);
+    prcore::Bitmap bitmap;
+    bitmap.load(stream, path);
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > bitmap.width() || y0 + h > bitmap.height())
+        return failWith(std::string(path) + ": the region lies outside the picture");
+    double black = 0;
+    std::vector<uint32_t> colours;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = bitmap.pixels()[static_cast<size_t>(y) * bitmap.width() + x] & 0xFFFFFF;
+            if (((p >> 16) & 255) <= 15 && ((p >> 8) & 255) <= 15 && (p & 255) <= 15) ++black;
+            colours.push_back(p);
+        }
+    std::sort(colours.begin(), colours.end());
+    const size_t distinct = static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+    std::printf("%s region=%dx%d+%d+%d black=%.4f colours=%zu\n", path, w, h, x0, y0, black / (static_cast<double>(w) * h),
+                distinct);
+    return 0;
+}
+
+int sameRegion(const char* a, int ax, int ay, const char* b, int bx, int by, int w, int h) {
+    prcore::MemoryStream sa(a), sb(b);
+    prcore::Bitmap pa, pb;
+    pa.load(sa, a);
+    pb.load(sb, b);
+    if (ax + w > pa.width() || ay + h > pa.height() || bx + w > pb.width() || by + h > pb.height() || ax < 0 || ay < 0 ||
+        bx < 0 || by < 0)
+        return failWith("a region lies outside its picture");
+    size_t differ = 0;
+    int largest = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pa.pixels()[static_cast<size_t>(ay + y) * pa.width() + ax + x];
+            const uint32_t q = pb.pixels()[static_cast<size_t>(by + y) * pb.width() + bx + x];
+            int most = 0;
+            for (int shift : {0, 8, 16}) most = std::max(most, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
+            if (most) ++differ;
+            largest = std::max(largest, most);
+        }
+    std::printf("same: %zu of %d pixels differ, by at most %d\n", differ, w * h, largest);
+    return 0;
+}
+
+// Smoothed edges blend the colours on either side: colours a picture drawn without it lacks.
+int newColours(const char* a, const char* b) {
+    prcore::MemoryStream sa(a), sb(b);
+    prcore::Bitmap pa, pb;
+    pa.load(sa, a);
+    pb.load(sb, b);
+    std::vector<uint32_t> known;
+    for (int i = 0; i < pa.width() * pa.height(); ++i) known.push_back(pa.pixels()[i] & 0xFFFFFF);
+    std::sort(known.begin(), known.end());
+    size_t fresh = 0;
+    for (int i = 0; i < pb.width() * pb.height(); ++i)
+        if (!std::binary_search(known.begin(), known.end(), pb.pixels()[i] & 0xFFFFFF)) ++fresh;
+    std::printf("newcolours: %zu pixels of %s in colours %s lacks\n", fresh, b, a);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,9 +272,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argc == 5 && std::strcmp(argv[1], "sound") == 0) return soundCheck(argv[2], argv[3], std::atoi(argv[4]));
+        if (argc == 4 && std::strcmp(argv[1], "newcolours") == 0) return newColours(argv[2], argv[3]);
+        if (argc == 4 && std::strcmp(argv[1], "soundat") == 0) return soundAt(argv[2], argv[3]);
+        if (argc == 7 && std::strcmp(argv[1], "region") == 0)
+            return regionStats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        if (argc == 10 && std::strcmp(argv[1], "same") == 0)
+            return sameRegion(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], std::atoi(argv[6]), std::atoi(argv[7]),
+                              std::atoi(argv[8]), std::atoi(argv[9]));
     } catch (const prcore::Exception& e) {
         return failWith(e.message());
     }
-    std::fprintf(stderr, "usage: capture_check frame PNG... | capture_check sound WAV DATA.rulo FPS\n");
+    std::fprintf(stderr,
+                 "usage: capture_check frame PNG... | sound WAV DATA.rulo FPS | soundat SOUND DATA.rulo | region PNG X Y W H | "
+                 "same A.png X Y B.png X Y W H | newcolours A.png B.png\n");
     return 2;
 }

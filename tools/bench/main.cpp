@@ -1,9 +1,10 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
-//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only]      (run where data.rulo is)
+//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only] [start=MS]   (run where data.rulo is)
 // drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
 // show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
-// startup=only ends after the first frame, for timing the start-up alone.
+// startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
+// to show time MS that rulo_p's start key makes (on its own stepped clock), then ends.
 // Output: one "key value..." line per measure, for the script to read.
 #include <GL/gl.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "render/NullRenderer.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
+#include "app/StartSkip.h"
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
@@ -28,6 +30,7 @@
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
+#include "render/GatedRenderer.h"
 #include "render/Tessellator.h"
 #include "resources/Archive.h"
 #include "resources/FileSystem.h"
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
     const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
     const bool startupOnly = settings.getString("startup") == "only";
+    const int startMs = settings.has("start") ? settings.getInt("start") : -1;
     if (width <= 0 || height <= 0 || fps < 1 || fps > 1000) {
         std::fprintf(stderr, "rulo_bench: bad xres, yres or fps\n");
         return 2;
@@ -142,6 +146,8 @@ int main(int argc, char** argv) {
         auto* window = new WindowDisplay(width, height);
         auto* glRenderer = new GLRenderer(width, height);
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
+        auto* gate = new GatedRenderer(*renderer);
+        if (startMs >= 0) renderer = gate;
         installKeyboard();
         Clock::instance().setScale(71.0f);
         window->setFullscreen(false);
@@ -151,6 +157,23 @@ int main(int argc, char** argv) {
         startShowParts(renderer, parts);
         PartManager& manager = PartManager::instance();
 
+        if (startMs >= 0) {
+            SkipTickSource stepped(platform::tickSource().now(), static_cast<uint32_t>(startMs));
+            platform::setTickSource(&stepped);
+            timespec cpuBefore{}, cpuAfter{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+            const Steady::time_point before = Steady::now();
+            const uint64_t frames = skipFrames(startMs, stepped, manager, *gate);
+            const double wall = msSince(before, Steady::now()) / 1000.0;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+            const double cpu = (cpuAfter.tv_sec - cpuBefore.tv_sec) + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) * 1e-9;
+            // Wall time, and the CPU time of this thread: the skip itself, without the soundtrack decoding
+            // that runs beside it (the first frame with music waits for that to finish).
+            std::printf("start %d %llu %.3f %.3f part %d\n", startMs, static_cast<unsigned long long>(frames), wall, cpu,
+                        scheduleIndex + 1);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         TimingDisplay display(*window);
         display.restart();
         const Steady::time_point loopStart = Steady::now();

@@ -1,0 +1,53 @@
+// Beginning the show at a chosen show time: the frames before it run on a stepped clock with their
+// drawing held back and their sound mixed into nothing, so that the show goes on as if it had played.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/TickSource.h"
+
+class GatedRenderer;
+class PartManager;
+
+// Runs frames from the current one while the show time (what `ticks` reads, less its reading now)
+// is before `toMs` and the schedule is not over: schedule, clock, timeline and drawing calls as
+// usual, but `gate` (the renderer the parts draw through) is shut, what parts draw straight with
+// OpenGL is discarded, nothing is presented, and each frame's span of sound is mixed and dropped.
+// `ticks` must be the current, stepped source. Returns the number of frames run.
+uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate);
+
+// The stepped clock of a start in a run at real time. Steps are coarse (a frame costs the same
+// however much time it covers), except close to the end of a part: the schedule drops up to a
+// frame or two at each part switch, and there the steps are those of a run at 60 frames a second.
+// Effects that act once per frame (a cloud released, a blade of grass creeping) act less often.
+class SkipTickSource : public platform::TickSource {
+public:
+    static constexpr uint32_t CoarseMs = 200;
+    static constexpr uint32_t FineMs = 16;
+
+    // Never steps past `start` + `untilMs`: the skip ends exactly there.
+    SkipTickSource(uint32_t start, uint32_t untilMs) : now_(start), until_(start + untilMs) {}
+    uint32_t now() override { return now_; }
+    void framePresented() override;
+    bool realTime() const override { return false; }
+
+private:
+    uint32_t now_;
+    uint32_t until_;
+};
+
+// A start in a run at real time. Made before the parts load their sound: until run() has reached
+// the start, the sound plays into an output with no device, which nobody hears and which moves on
+// only as the skipped frames pull it.
+class RealTimeStart {
+public:
+    explicit RealTimeStart(int64_t startMs);
+    // Skips to the start from the current tick, then opens the audio device (throwing the plain
+    // integer 0 or 2 when it cannot, as the audio player does) and lets the clock go on in real time.
+    void run(PartManager& manager, GatedRenderer& gate);
+
+private:
+    int64_t startMs_;
+    std::unique_ptr<SkipTickSource> stepped_;
+    std::unique_ptr<platform::ResumedTickSource> resumed_;
+};
