@@ -3,20 +3,9 @@
 # ends with status 0 and leaves a complete audio.wav for the frames that were run.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+require_data
 start_xvfb
 
-# refused MESSAGE_PART ARGS...: rulo_p must end at once with a failure status and MESSAGE_PART on stderr.
-refused() {
-    local expected=$1
-    shift
-    launch "$BUILD_DIR" "$@"
-    wait_exit 20
-    ((APP_STATUS != 0)) || fail "'$*' was accepted"
-    grep -qF -- "$expected" "$ERR" || fail "'$*': stderr does not say '$expected': $(cat "$ERR")"
-    [[ -z $(show_window) ]] || fail "'$*' opened the window"
-    echo "ok: $* -> $(head -n1 "$ERR")"
-}
 refused "capturefps=abc" capture="$WORK/a" capturefps=abc
 refused "capturefps=0" capture="$WORK/a" capturefps=0
 refused "captureto=100 comes before capturefrom=200" capture="$WORK/a" capturefrom=200 captureto=100

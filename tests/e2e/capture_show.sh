@@ -4,9 +4,7 @@
 # silent until the clouds part begins, then the soundtrack from 29078 ms on, sample for sample.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
-CHECK=$BUILD_DIR/tests/capture_check
-[[ -x $CHECK ]] || fail "$CHECK is missing (the capture_check target builds it)"
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+check_tool capture_check
 start_xvfb
 
 FPS=5

@@ -4,8 +4,7 @@
 # frames. Skipped (status 77) when ffmpeg is not installed.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
-CHECK=$BUILD_DIR/tests/capture_check
-[[ -x $CHECK ]] || fail "$CHECK is missing (the capture_check target builds it)"
+check_tool capture_check
 if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
     echo "SKIP: ffmpeg is not installed (scripts/setup --video installs it)"
     exit 77

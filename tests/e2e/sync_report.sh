@@ -4,7 +4,7 @@
 # real run (dummy audio driver) closing the window mid-show still gives the end line and the summary.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+require_data
 start_xvfb
 
 NUMBER='[+-][0-9]+'

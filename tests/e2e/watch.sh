@@ -5,23 +5,12 @@
 # at 1280 x 720 shows the 960 x 720 picture between black bands; msaa=4 blends edge colours.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
-CHECK=$BUILD_DIR/tests/capture_check
-[[ -x $CHECK ]] || fail "$CHECK is missing (the capture_check target builds it)"
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+check_tool capture_check
 start_xvfb
 
 # Bad values: in a capture (failures go to stderr) and in a normal run without a display (the box
 # falls back to stderr). Status 255, the key and value named, no window.
-refused() {
-    local expected=$1
-    shift
-    launch "$BUILD_DIR" "$@"
-    wait_exit 20
-    ((APP_STATUS == 255)) || fail "'$*' ended with status $APP_STATUS, expected 255"
-    grep -qF -- "$expected" "$ERR" || fail "'$*': stderr does not say '$expected': $(cat "$ERR")"
-    [[ -z $(show_window) ]] || fail "'$*' opened the window"
-    echo "ok: $* -> $(head -n1 "$ERR")"
-}
+REFUSED_STATUS=255
 for bad in start=abc start=-5 start=267833 start=90s aspect=wide msaa=3 msaa=16 msaa=four vsync=maybe; do
     refused "$bad: expected" capture="$WORK/bad" "$bad"
 done

@@ -6,7 +6,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 start_xvfb
 
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+require_data
 
 launch "$BUILD_DIR" fullscreen=false credits=false
 wait_window 15 || fail "rulo_p ended before showing its window"

@@ -11,9 +11,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../e2e/lib/common.bash"
 SIGNATURES=$3
-CHECK=$BUILD_DIR/tests/picture_check
-[[ -x $CHECK ]] || fail "$CHECK is missing (the picture_check target builds it)"
-[[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+check_tool picture_check
 start_xvfb
 
 FPS=4

@@ -143,3 +143,30 @@ press_until_gone() {
     done
     fail "window $id still shown after pressing $key for $1 s"
 }
+
+# check_tool NAME: sets CHECK to the check program NAME that the build puts in tests/, and fails
+# when it or data.rulo is missing, naming the target that makes it.
+check_tool() {
+    CHECK=$BUILD_DIR/tests/$1
+    [[ -x $CHECK ]] || fail "$CHECK is missing (the $1 target builds it)"
+    require_data
+}
+
+require_data() {
+    [[ -f $BUILD_DIR/data.rulo ]] || fail "$BUILD_DIR/data.rulo is missing (the data target builds it)"
+}
+
+# refused MESSAGE_PART ARGS...: rulo_p must end at once with a failure status (exactly
+# REFUSED_STATUS when that is set), MESSAGE_PART on stderr and no window.
+refused() {
+    local expected=$1
+    shift
+    launch "$BUILD_DIR" "$@"
+    wait_exit 20
+    ((APP_STATUS != 0)) || fail "'$*' was accepted"
+    [[ -z ${REFUSED_STATUS:-} || $APP_STATUS == "$REFUSED_STATUS" ]] ||
+        fail "'$*' ended with status $APP_STATUS, expected $REFUSED_STATUS"
+    grep -qF -- "$expected" "$ERR" || fail "'$*': stderr does not say '$expected': $(cat "$ERR")"
+    [[ -z $(show_window) ]] || fail "'$*' opened the window"
+    echo "ok: $* -> $(head -n1 "$ERR")"
+}
