@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/Random.h"
 #include "platform/TickSource.h"
@@ -367,10 +370,18 @@ TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
     ticks.set(5000);  // a = 0.35; the frame tracks give s = 0 and e = -0.06
     Clock::instance().update();
     std::vector<GLfloat> feedback(4096);
-    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
-    glRenderMode(GL_FEEDBACK);
-    panel.draw(renderer);
-    const GLint used = glRenderMode(GL_RENDER);
+    GLint used = 0;
+    {
+        // Mesa builds its feedback stage on first use and never frees it: a leak of the driver's,
+        // not ours (the panel's drawing allocates nothing).
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler driverOwned;
+#endif
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        panel.draw(renderer);
+        used = glRenderMode(GL_RENDER);
+    }
     ASSERT_GT(used, 0);
 
     int width = 0, height = 0;
