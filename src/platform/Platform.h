@@ -9,11 +9,7 @@ namespace platform {
 
 // ---- Window and OpenGL context (one window for the whole program) ----
 
-// Opens the window titled `title` with an OpenGL compatibility context (8 bits per channel,
-// alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
-// the display to width x height. Returns false with `error` set on any failure.
-bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error);
-// What the OpenGL buffer should offer beyond that; the defaults ask for nothing more.
+// What the OpenGL buffer should offer beyond the basics below; the defaults ask for nothing more.
 struct GlRequests {
     // Samples per pixel of a multisampled buffer (0: none). A driver that cannot give as many is
     // asked for fewer, down to none, with a line on stderr: never a failure.
@@ -22,6 +18,9 @@ struct GlRequests {
     // driver that refuses gets a line on stderr.
     int swapInterval = -1;
 };
+// Opens the window titled `title` with an OpenGL compatibility context (8 bits per channel,
+// alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
+// the display to width x height. Returns false with `error` set on any failure.
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, const GlRequests& requests,
                 std::string& error);
 // Releases the context and the window, which gives a full-screen display its desktop mode back.

@@ -148,10 +148,6 @@ bool hasDisplay() {
 
 void setAppName(const std::string& name) { appName = name; }
 
-bool openWindow(int width, int height, bool fullscreen, const std::string& title, std::string& error) {
-    return openWindow(width, height, fullscreen, title, GlRequests{}, error);
-}
-
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, const GlRequests& requests,
                 std::string& error) {
     if (!videoReady(error)) return false;

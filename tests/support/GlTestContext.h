@@ -20,7 +20,7 @@ inline void ensureContext(int width = 640, int height = 480) {
     static bool open = false;
     if (open) return;
     std::string error;
-    ASSERT_TRUE(platform::openWindow(width, height, false, "rulo_p test", error)) << error;
+    ASSERT_TRUE(platform::openWindow(width, height, false, "rulo_p test", {}, error)) << error;
     open = true;
     int w = 0, h = 0;
     platform::drawableSize(w, h);

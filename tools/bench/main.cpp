@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
         auto* window = new WindowDisplay(width, height);
         auto* glRenderer = new GLRenderer(width, height);
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
-        auto* gate = new GatedRenderer(*renderer);
-        if (startMs >= 0) renderer = gate;
+        GatedRenderer* gate = startMs >= 0 ? new GatedRenderer(*renderer) : nullptr;
+        if (gate) renderer = gate;
         installKeyboard();
         Clock::instance().setScale(71.0f);
         window->setFullscreen(false);
