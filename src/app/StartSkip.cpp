@@ -19,6 +19,7 @@ uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& mana
     // Textures, blending, line width and the projection still reach OpenGL, so later frames find
     // them as after a played stretch; only pixels are skipped.
     gate.setDrawing(false);
+    gate.flush();
     glEnable(GL_RASTERIZER_DISCARD);
     const uint32_t origin = ticks.now();
     std::vector<int16_t> dropped(4096 * 2);
@@ -37,6 +38,7 @@ uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& mana
         }
         ++frames;
     }
+    gate.flush();
     glDisable(GL_RASTERIZER_DISCARD);
     gate.setDrawing(true);
     return frames;

@@ -1,5 +1,7 @@
 #include "parts/PartManager.h"
 
+#include "render/Renderer.h"
+
 PartManager& PartManager::instance() {
     static PartManager manager;
     return manager;
@@ -29,6 +31,7 @@ void PartManager::switchTo(uint32_t index) {
 
 void PartManager::renderCurrent() {
     if (current_ < parts_.size()) parts_[current_]->renderFrame();
+    if (renderer_) renderer_->flush();
 }
 
 void PartManager::shutdown() {

@@ -7,6 +7,8 @@
 
 #include "parts/Part.h"
 
+class Renderer;
+
 class PartManager {
 public:
     static PartManager& instance();
@@ -16,7 +18,10 @@ public:
     void initialiseAll();
     // Ignored when `index` is past the last part.
     void switchTo(uint32_t index);
+    // The current part's frame, then whatever the renderer still holds of it is handed over.
     void renderCurrent();
+    // The drawing object the parts share (none by default, for parts that draw nothing).
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     void shutdown();
 
     uint32_t current() const { return current_; }
@@ -29,4 +34,5 @@ private:
     std::unique_ptr<Part> placeholder_;
     std::vector<Part*> parts_;
     uint32_t current_ = 0;
+    Renderer* renderer_ = nullptr;
 };

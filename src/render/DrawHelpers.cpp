@@ -1,7 +1,5 @@
 #include "render/DrawHelpers.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,8 +36,8 @@ void strokeOutline(Renderer& renderer, const PointList& points, const Colour& co
 }
 
 void fillConvex(Renderer& renderer, const PointList& points, const Colour& colour, Point2 offset, Point2 scale) {
-    // Straight to GL so the renderer's remembered flag stays; the next setSmooth(true) turns it back on.
-    glDisable(GL_POLYGON_SMOOTH);
+    // The renderer's remembered flag stays; the next setSmooth(true) turns polygon smoothing back on.
+    renderer.setPolygonSmooth(false);
     renderer.begin(PrimitivePolygon);
     renderer.colour(colour.r, colour.g, colour.b, colour.a);
     for (const Point2& p : points) emit(renderer, p, offset, scale);

@@ -8,7 +8,7 @@ Colour colourFromBytes(int r, int g, int b);
 // Anti-aliased separate segments 0-1, 1-2, ..., (n-1)-0; restores the smoothing flag.
 void strokeOutline(Renderer& renderer, const PointList& points, const Colour& colour,
                    Point2 offset = ZeroOffset, Point2 scale = UnitScale);
-// One GL_POLYGON; switches GL_POLYGON_SMOOTH off directly.
+// One convex polygon, its edges never smoothed (the renderer's smoothing flag stays as it was).
 void fillConvex(Renderer& renderer, const PointList& points, const Colour& colour,
                 Point2 offset = ZeroOffset, Point2 scale = UnitScale);
 float randomInRange(float lo, float hi, int step);

@@ -1,7 +1,5 @@
 #include "render/FlickerBars.h"
 
-#include <GL/gl.h>
-
 #include "render/DrawHelpers.h"
 #include "render/Renderer.h"
 
@@ -32,12 +30,12 @@ void FlickerBar::draw(Renderer& renderer, float zoom) {
 
     // The frame deliberately sets no colour: it takes whatever colour is current, which for every
     // bar after the first of a frame is the previous bar's fill.
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(a.x, a.y);
-    glVertex2f(a.x, b.y);
-    glVertex2f(b.x, b.y);
-    glVertex2f(b.x, a.y);
-    glEnd();
+    renderer.begin(PrimitiveLineLoop);
+    renderer.vertex(a.x, a.y, 0.0f);
+    renderer.vertex(a.x, b.y, 0.0f);
+    renderer.vertex(b.x, b.y, 0.0f);
+    renderer.vertex(b.x, a.y, 0.0f);
+    renderer.end();
 
     renderer.setSmooth(false);
     renderer.colour(colour_.r, colour_.g, colour_.b, colour_.a);

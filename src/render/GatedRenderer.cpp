@@ -17,8 +17,8 @@ void GatedRenderer::setDrawing(bool drawing) {
     drawing_ = drawing;
 }
 
-// Every change of smoothing makes OpenGL flush what is pending: while shut, it is only noted, as
-// frames toggle it hundreds of times (once per blade of grass).
+// While shut, smoothing is only noted and set once on opening: frames toggle it hundreds of times
+// (once per blade of grass).
 void GatedRenderer::setSmooth(bool on) {
     if (drawing_) {
         inner_.setSmooth(on);
@@ -26,6 +26,11 @@ void GatedRenderer::setSmooth(bool on) {
     }
     smooth_ = on;
     smoothedOnce_ = smoothedOnce_ || on;
+}
+
+// Opening sets smoothing anew, which covers polygon smoothing too.
+void GatedRenderer::setPolygonSmooth(bool on) {
+    if (drawing_) inner_.setPolygonSmooth(on);
 }
 
 void GatedRenderer::begin(int primitive) { inner_.begin(drawing_ ? primitive : NoPrimitive); }
@@ -42,10 +47,3 @@ void GatedRenderer::vertex(float x, float y, float z) {
     if (drawing_) inner_.vertex(x, y, z);
 }
 
-void GatedRenderer::colour(float r, float g, float b, float a) {
-    if (drawing_) inner_.colour(r, g, b, a);
-}
-
-void GatedRenderer::texCoord(float s, float t) {
-    if (drawing_) inner_.texCoord(s, t);
-}

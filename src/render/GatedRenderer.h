@@ -1,5 +1,5 @@
 // A renderer that passes everything to another one, or while its gate is shut, only the state later
-// frames rely on: line width, textures and the projection; smoothing is noted and set on opening.
+// frames rely on: colour, line width, textures and the projection; smoothing is noted and set on opening.
 #pragma once
 #include "render/Renderer.h"
 
@@ -15,13 +15,16 @@ public:
     void end() override;
     void clear(float r, float g, float b) override;
     void vertex(float x, float y, float z) override;
-    void colour(float r, float g, float b, float a) override;
-    void texCoord(float s, float t) override;
+    void colour(float r, float g, float b, float a) override { inner_.colour(r, g, b, a); }
+    void texCoord(float s, float t) override { inner_.texCoord(s, t); }
     void setSmooth(bool on) override;
     bool isSmooth() override { return drawing_ ? inner_.isSmooth() : smooth_; }
+    void setPolygonSmooth(bool on) override;
     void bindTexture(const Image* image) override { inner_.bindTexture(image); }
+    void setTexturing(bool on) override { inner_.setTexturing(on); }
     float lineWidth() override { return inner_.lineWidth(); }
     void setLineWidth(float width) override { inner_.setLineWidth(width); }
+    void flush() override { inner_.flush(); }
 
 private:
     Renderer& inner_;

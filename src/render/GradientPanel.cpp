@@ -1,13 +1,16 @@
 #include "render/GradientPanel.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 
 #include "render/DrawHelpers.h"
 #include "render/Renderer.h"
 
 namespace {
+
+void cornerVertex(Renderer& renderer, const Point2& p, const Colour& c) {
+    renderer.colour(c.r, c.g, c.b, c.a);
+    renderer.vertex(p.x, p.y, 0.0f);
+}
 
 class PanelToggle : public Command {
 public:
@@ -66,32 +69,26 @@ void GradientPanel::draw(Renderer& renderer) {
     const float b = std::max(0.0f, baseColour_.b - 0.1f);
 
     // The lower edge is a little bluer and more transparent than the upper one.
-    glBegin(GL_QUADS);
-    glColor4f(r, g, b, a);
-    glVertex2f(corners_[0].x, corners_[0].y);
-    glColor4f(r, g, b + 0.15f, a - 0.2f);
-    glVertex2f(corners_[1].x, corners_[1].y);
-    glColor4f(r, g, b + 0.15f, a - 0.2f);
-    glVertex2f(corners_[2].x, corners_[2].y);
-    glColor4f(r, g, b, a);
-    glVertex2f(corners_[3].x, corners_[3].y);
-    glEnd();
+    const Colour upper{r, g, b, a};
+    const Colour lower{r, g, b + 0.15f, a - 0.2f};
+    renderer.begin(PrimitiveQuads);
+    cornerVertex(renderer, corners_[0], upper);
+    cornerVertex(renderer, corners_[1], lower);
+    cornerVertex(renderer, corners_[2], lower);
+    cornerVertex(renderer, corners_[3], upper);
+    renderer.end();
 
     const bool saved = renderer.isSmooth();
     renderer.setSmooth(true);
     // Deliberately not restored: drawing later in the frame that sets no width of its own is 2 wide.
-    glLineWidth(2.0f);
-    const float sides = edgeFadeSides_.currentValue();
-    const float ends = edgeFadeEnds_.currentValue();
-    glBegin(GL_LINE_LOOP);
-    glColor4f(r, g, b, a / 3.0f - ends);
-    glVertex2f(corners_[0].x, corners_[0].y);
-    glColor4f(r, g, b, a / 3.0f - sides);
-    glVertex2f(corners_[1].x, corners_[1].y);
-    glColor4f(r, g, b, a / 3.0f - sides);
-    glVertex2f(corners_[2].x, corners_[2].y);
-    glColor4f(r, g, b, a / 3.0f - ends);
-    glVertex2f(corners_[3].x, corners_[3].y);
-    glEnd();
+    renderer.setLineWidth(2.0f);
+    const Colour ends{r, g, b, a / 3.0f - edgeFadeEnds_.currentValue()};
+    const Colour sides{r, g, b, a / 3.0f - edgeFadeSides_.currentValue()};
+    renderer.begin(PrimitiveLineLoop);
+    cornerVertex(renderer, corners_[0], ends);
+    cornerVertex(renderer, corners_[1], sides);
+    cornerVertex(renderer, corners_[2], sides);
+    cornerVertex(renderer, corners_[3], ends);
+    renderer.end();
     renderer.setSmooth(saved);
 }

@@ -1,7 +1,5 @@
 #include "render/GrassField.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +11,11 @@
 namespace {
 
 Colour scaled(const Colour& c, float k) { return {c.r * k, c.g * k, c.b * k, 1.0f}; }
+
+void shadedVertex(Renderer& renderer, const Point2& p, const Colour& c) {
+    renderer.colour(c.r, c.g, c.b, c.a);
+    renderer.vertex(p.x, p.y, 0.0f);
+}
 
 }  // namespace
 
@@ -76,35 +79,27 @@ void GrassBlade::update(Renderer& renderer) {
     quad_[2] = {base_.x + h, base_.y};
     quad_[3] = {tip.x + h, tip.y};
 
+    // The tip a shade darker than the foot.
     const Colour& c = colour_;
-    glBegin(GL_QUADS);
-    glColor3f(c.r - 0.05f, c.g - 0.05f, c.b - 0.05f);
-    glVertex2f(quad_[0].x, quad_[0].y);
-    glColor3f(c.r, c.g, c.b);
-    glVertex2f(quad_[1].x, quad_[1].y);
-    glColor3f(c.r, c.g, c.b);
-    glVertex2f(quad_[2].x, quad_[2].y);
-    glColor3f(c.r - 0.05f, c.g - 0.05f, c.b - 0.05f);
-    glVertex2f(quad_[3].x, quad_[3].y);
-    glEnd();
+    const Colour darker{c.r - 0.05f, c.g - 0.05f, c.b - 0.05f, 1.0f};
+    renderer.begin(PrimitiveQuads);
+    shadedVertex(renderer, quad_[0], darker);
+    shadedVertex(renderer, quad_[1], c);
+    shadedVertex(renderer, quad_[2], c);
+    shadedVertex(renderer, quad_[3], darker);
+    renderer.end();
 
     // Both long sides and the tip; the foot is hidden under the ground strip.
     const bool saved = renderer.isSmooth();
     renderer.setSmooth(true);
-    const Colour& tipEdge = tipEdgeColour_;
-    const Colour& baseEdge = baseEdgeColour_;
-    glBegin(GL_LINES);
-    glColor4f(tipEdge.r, tipEdge.g, tipEdge.b, tipEdge.a);
-    glVertex2f(quad_[0].x, quad_[0].y);
-    glColor4f(baseEdge.r, baseEdge.g, baseEdge.b, baseEdge.a);
-    glVertex2f(quad_[1].x, quad_[1].y);
-    glColor4f(baseEdge.r, baseEdge.g, baseEdge.b, baseEdge.a);
-    glVertex2f(quad_[2].x, quad_[2].y);
-    glColor4f(tipEdge.r, tipEdge.g, tipEdge.b, tipEdge.a);
-    glVertex2f(quad_[3].x, quad_[3].y);
-    glVertex2f(quad_[3].x, quad_[3].y);
-    glVertex2f(quad_[0].x, quad_[0].y);
-    glEnd();
+    renderer.begin(PrimitiveLines);
+    shadedVertex(renderer, quad_[0], tipEdgeColour_);
+    shadedVertex(renderer, quad_[1], baseEdgeColour_);
+    shadedVertex(renderer, quad_[2], baseEdgeColour_);
+    shadedVertex(renderer, quad_[3], tipEdgeColour_);
+    shadedVertex(renderer, quad_[3], tipEdgeColour_);
+    shadedVertex(renderer, quad_[0], tipEdgeColour_);
+    renderer.end();
     renderer.setSmooth(saved);
     drawn_ = true;
 }
@@ -175,15 +170,13 @@ void GrassField::update(Renderer& renderer) {
         blades_[i].update(renderer);
     }
 
+    // Lighter towards the bottom.
     const Colour& g = groundColour_;
-    glBegin(GL_QUADS);
-    glColor3f(g.r, g.g, g.b);
-    glVertex2f(ground_[0].x, ground_[0].y);
-    glColor3f(g.r + 0.1f, g.g + 0.1f, g.b + 0.1f);
-    glVertex2f(ground_[1].x, ground_[1].y);
-    glColor3f(g.r + 0.1f, g.g + 0.1f, g.b + 0.1f);
-    glVertex2f(ground_[2].x, ground_[2].y);
-    glColor3f(g.r, g.g, g.b);
-    glVertex2f(ground_[3].x, ground_[3].y);
-    glEnd();
+    const Colour lower{g.r + 0.1f, g.g + 0.1f, g.b + 0.1f, 1.0f};
+    renderer.begin(PrimitiveQuads);
+    shadedVertex(renderer, ground_[0], g);
+    shadedVertex(renderer, ground_[1], lower);
+    shadedVertex(renderer, ground_[2], lower);
+    shadedVertex(renderer, ground_[3], g);
+    renderer.end();
 }

@@ -25,7 +25,7 @@ public:
     void reset();
     // Moves the growth by -3000..1500 ms, never below 0.
     void nudgeGrowth();
-    // Grows, sways and draws one frame (plain GL); dormant blades draw nothing.
+    // Grows, sways and draws one frame; dormant blades draw nothing.
     void update(Renderer& renderer);
 
     float growth() const { return growth_; }

@@ -13,9 +13,12 @@ public:
     void texCoord(float, float) override {}
     void setSmooth(bool on) override { smooth_ = on; }
     bool isSmooth() override { return smooth_; }
+    void setPolygonSmooth(bool) override {}
     void bindTexture(const Image*) override {}
+    void setTexturing(bool) override {}
     float lineWidth() override { return width_; }
     void setLineWidth(float width) override { width_ = width; }
+    void flush() override {}
 
 private:
     bool smooth_ = false;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "render/Renderer.h"
+
 namespace {
 
 using Slot = std::array<GLdouble, 3>;
@@ -17,16 +19,29 @@ GLUtesselator* tessellator = nullptr;
 std::vector<Slot> vertexSlots;
 std::vector<float> pendingX;
 std::vector<float> pendingY;
+Renderer* target = nullptr;
 // Trembling outlines may cross themselves; GLU then needs a new vertex at every crossing. They
 // come from this fixed pool (reused per polygon, never moved while GLU holds pointers into it).
 constexpr size_t CrossingCapacity = 4096;
 std::vector<Slot> crossingSlots;
 size_t crossingsUsed = 0;
 
+// GLU hands over its triangles as fans, strips and separate triangles, with OpenGL's codes.
+void GLAPIENTRY beginPrimitive(GLenum type) {
+    switch (type) {
+    case GL_TRIANGLE_FAN: target->begin(PrimitiveTriangleFan); break;
+    case GL_TRIANGLE_STRIP: target->begin(PrimitiveTriangleStrip); break;
+    case GL_TRIANGLES: target->begin(PrimitiveTriangles); break;
+    default: target->begin(0); break;
+    }
+}
+
 void GLAPIENTRY emitVertex(void* data) {
     const auto* slot = static_cast<const GLdouble*>(data);
-    glVertex2d(slot[0], slot[1]);
+    target->vertex(static_cast<float>(slot[0]), static_cast<float>(slot[1]), 0.0f);
 }
+
+void GLAPIENTRY endPrimitive() { target->end(); }
 
 void GLAPIENTRY combineVertex(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
     if (crossingsUsed == crossingSlots.size()) {
@@ -50,16 +65,17 @@ void tessInit() {
     pendingX.reserve(1000);
     pendingY.reserve(1000);
     crossingSlots.resize(CrossingCapacity);
-    gluTessCallback(tessellator, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(&glBegin));
+    gluTessCallback(tessellator, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(&beginPrimitive));
     gluTessCallback(tessellator, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(&emitVertex));
-    gluTessCallback(tessellator, GLU_TESS_END, reinterpret_cast<TessCallback>(&glEnd));
+    gluTessCallback(tessellator, GLU_TESS_END, reinterpret_cast<TessCallback>(&endPrimitive));
     gluTessCallback(tessellator, GLU_TESS_COMBINE, reinterpret_cast<TessCallback>(&combineVertex));
 }
 
-void tessBeginPolygon(float r, float g, float b, float a) {
+void tessBeginPolygon(Renderer& renderer, float r, float g, float b, float a) {
     pendingX.clear();
     pendingY.clear();
-    glColor4f(r, g, b, a);
+    target = &renderer;
+    renderer.colour(r, g, b, a);
     if (!tessellator) return;
     gluTessBeginPolygon(tessellator, nullptr);
     gluTessBeginContour(tessellator);

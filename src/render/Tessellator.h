@@ -1,8 +1,10 @@
-// Fills closed outlines (concave or self-crossing) through the GLU tessellator, odd winding rule.
-// One tessellator for the program: tessInit once with a current context, then begin/add/end.
+// Fills closed outlines (concave or self-crossing) through the GLU tessellator, odd winding rule,
+// drawn through a renderer. One tessellator for the program: tessInit once, then begin/add/end.
 #pragma once
 
+class Renderer;
+
 void tessInit();
-void tessBeginPolygon(float r, float g, float b, float a);
+void tessBeginPolygon(Renderer& renderer, float r, float g, float b, float a);
 void tessAddVertex(float x, float y);
 void tessEndPolygon();

@@ -1,7 +1,5 @@
 #include "resources/Mesh.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <limits>
 
 #include "platform/Random.h"
+#include "render/Renderer.h"
 #include "render/Tessellator.h"
 #include "time/Clock.h"
 
@@ -133,20 +132,19 @@ void Mesh::jitter() {
     nextJitterTime_ = Clock::instance().elapsedMs() + crt::rand() % 10;
 }
 
-void Mesh::drawFilled(Point2 position, float alpha) {
+void Mesh::drawFilled(Renderer& renderer, Point2 position, float alpha) {
     if (jitterDue()) jitter();
-    tessBeginPolygon(1.0f, 1.0f, 1.0f, alpha);
+    tessBeginPolygon(renderer, 1.0f, 1.0f, 1.0f, alpha);
     for (const Point2& p : current_) tessAddVertex(p.x + position.x, p.y + position.y);
     tessEndPolygon();
 }
 
-void Mesh::drawOutline(Point2 position, float alpha) {
-    float width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    glLineWidth(1.5f);
-    glColor4f(0.4f, 0.4f, 0.4f, alpha * 0.5f);
-    glBegin(GL_LINE_LOOP);
-    for (const Point2& p : current_) glVertex2f(p.x + position.x, p.y + position.y);
-    glEnd();
-    glLineWidth(width);
+void Mesh::drawOutline(Renderer& renderer, Point2 position, float alpha) {
+    const float width = renderer.lineWidth();
+    renderer.setLineWidth(1.5f);
+    renderer.colour(0.4f, 0.4f, 0.4f, alpha * 0.5f);
+    renderer.begin(PrimitiveLineLoop);
+    for (const Point2& p : current_) renderer.vertex(p.x + position.x, p.y + position.y, 0.0f);
+    renderer.end();
+    renderer.setLineWidth(width);
 }

@@ -7,6 +7,8 @@
 
 #include "render/Geometry.h"
 
+class Renderer;
+
 // A read position in mesh text. Each line format is matched from the start of the current line the
 // way scanf would (its whitespace may run past the line's end); the reader then moves past the next
 // line feed, or stays when there is none, so a last line without one is read again for every item
@@ -63,8 +65,9 @@ public:
     void setJitter(bool on) { jittering_ = on; }
     bool jitterDue() const;
     void jitter();
-    void drawFilled(Point2 position, float alpha);
-    void drawOutline(Point2 position, float alpha);
+    // White fill, tessellated; the outline is a grey loop 1.5 wide (the line width is restored).
+    void drawFilled(Renderer& renderer, Point2 position, float alpha);
+    void drawOutline(Renderer& renderer, Point2 position, float alpha);
 
     const std::vector<Point2>& restVertices() const { return rest_; }
     const std::vector<Point2>& currentVertices() const { return current_; }

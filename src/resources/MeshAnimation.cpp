@@ -23,12 +23,12 @@ void MeshFrame::parse(MeshText& text) {
     }
 }
 
-void MeshFrame::drawFilled(Point2 position, float alpha) {
-    for (auto& mesh : meshes_) mesh->drawFilled(position, alpha);
+void MeshFrame::drawFilled(Renderer& renderer, Point2 position, float alpha) {
+    for (auto& mesh : meshes_) mesh->drawFilled(renderer, position, alpha);
 }
 
-void MeshFrame::drawOutline(Point2 position, float alpha) {
-    for (auto& mesh : meshes_) mesh->drawOutline(position, alpha);
+void MeshFrame::drawOutline(Renderer& renderer, Point2 position, float alpha) {
+    for (auto& mesh : meshes_) mesh->drawOutline(renderer, position, alpha);
 }
 
 void MeshFrame::setJitter(bool on) {
@@ -112,7 +112,7 @@ void MeshAnimation::draw(Renderer& renderer) {
 
     MeshFrame& frame = *frames_[shown];
     renderer.setSmooth(false);
-    frame.drawFilled(position_, alpha_);
+    frame.drawFilled(renderer, position_, alpha_);
     renderer.setSmooth(true);
-    frame.drawOutline(position_, alpha_);
+    frame.drawOutline(renderer, position_, alpha_);
 }

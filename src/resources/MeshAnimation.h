@@ -16,8 +16,8 @@ public:
     virtual ~MeshFrame() = default;
     // Reads " meshes=%d, time=%d" and that many meshes. An unreadable time counts as 0.
     void parse(MeshText& text);
-    void drawFilled(Point2 position, float alpha);
-    void drawOutline(Point2 position, float alpha);
+    void drawFilled(Renderer& renderer, Point2 position, float alpha);
+    void drawOutline(Renderer& renderer, Point2 position, float alpha);
     void setJitter(bool on);
     // Snaps some of the first meshes back to rest (nothing for a frame without meshes).
     void restoreSome();

@@ -1,7 +1,5 @@
 #include "show/FinalePart.h"
 
-#include <GL/gl.h>
-
 #include <string>
 
 #include "render/Renderer.h"
@@ -19,9 +17,8 @@ void FinalePart::build() {
     growth_.addKey(1.0f, 2000);
     growth_.addKey(2.0f, 20000);
 
-    const Image* frames[5];
-    for (int i = 0; i < 5; ++i)
-        frames[i] = ImageCache::instance().get("data/test_ants/frame" + std::to_string(i + 1) + ".png");
+    for (size_t i = 0; i < frames_.size(); ++i)
+        frames_[i] = ImageCache::instance().get("data/test_ants/frame" + std::to_string(i + 1) + ".png");
 
     ants_.clear();
     ants_.reserve(AntCount);
@@ -33,7 +30,7 @@ void FinalePart::build() {
         ant.setWander(0.5f);
         ant.setSize(0.6f);
         ant.setManualClock(true);
-        for (const Image* frame : frames) ant.addFrame(frame);
+        for (const Image* frame : frames_) ant.addFrame(frame);
     }
     headStartMs_ = 11000;
 
@@ -52,7 +49,7 @@ void FinalePart::build() {
 }
 
 void FinalePart::onActivate() {
-    glEnable(GL_TEXTURE_2D);  // left on for the rest of the show
+    renderer_->setTexturing(true);  // left on for the rest of the show
     renderer_->setSmooth(true);
     growth_.execute(0);
 }
@@ -71,8 +68,15 @@ void FinalePart::draw() {
     for (SpriteWanderer& ant : ants_) {
         ant.setSize(g * 0.6f);
         ant.setManualTime(antTime, ticks);
-        ant.step(renderer_);
+        ant.update();
     }
+    // Every ant is black, and black blended with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) only multiplies
+    // what lies below by (1 - alpha): the product is the same in any order of the ants (to within
+    // the rounding of each 8-bit step: one or two levels where ants overlap). So the crowd is laid
+    // down one walk picture at a time, and the renderer draws each picture's ants in one batch.
+    for (const Image* frame : frames_)
+        for (SpriteWanderer& ant : ants_)
+            if (ant.currentFrame() == frame) ant.draw(renderer_);
 }
 
 void FinalePart::stopMusic() {

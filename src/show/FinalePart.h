@@ -1,6 +1,7 @@
 // The last part (12000 ms): 6000 ants, pre-run 11 s at build, crawl and grow on white; at 7290 ms
 // the screen goes plain white, at 9473 ms black. Leaving or releasing the part stops the music.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "show/SpriteWanderer.h"
 #include "time/Track.h"
 
+class Image;
 class Renderer;
 
 class FinalePart : public Part {
@@ -32,6 +34,8 @@ private:
 
     Renderer* renderer_;
     std::vector<SpriteWanderer> ants_;
+    // The pictures of an ant's walk, shared by the whole crowd.
+    std::array<const Image*, 5> frames_{};
     int32_t headStartMs_ = 0;
     Track growth_{1.0f};
 };

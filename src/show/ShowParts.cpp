@@ -12,6 +12,7 @@ void startShowParts(Renderer* renderer, std::vector<Part*>& parts) {
     parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer), new TilesPart(renderer),
              new FinalePart(renderer)};
     PartManager& manager = PartManager::instance();
+    manager.setRenderer(renderer);
     manager.setFirst(parts.front());
     for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
     manager.initialiseAll();

@@ -1,7 +1,5 @@
 #include "show/TilesPart.h"
 
-#include <GL/gl.h>
-
 #include <iterator>
 #include <string>
 
@@ -187,10 +185,10 @@ void TilesPart::draw() {
         bars_->draw();
     }
 
-    glEnable(GL_TEXTURE_2D);
+    renderer_->setTexturing(true);
     if (now >= 80000)
         for (SpriteWanderer& ant : firstAnts_) ant.step(renderer_);
     if (now >= 95000)
         for (SpriteWanderer& ant : moreAnts_) ant.step(renderer_);
-    glDisable(GL_TEXTURE_2D);
+    renderer_->setTexturing(false);
 }

@@ -665,17 +665,19 @@ TEST(WingShape, FillsWhiteAtHalfAlphaThenStrokesAClosedBlackOutlineAtWidthTwo) {
     wing.draw(r, 0.4f, 1.0f);
     const auto& p = wing.projected();
 
-    // Fill: one polygon over the projected points.
-    ASSERT_GE(r.calls.size(), 10u);
-    EXPECT_EQ(r.calls[0].op, "begin");
-    EXPECT_EQ(r.calls[0].a, 4.0f);
-    EXPECT_EQ(r.calls[1].op, "colour");
-    EXPECT_EQ(r.calls[1].a, 1.0f);
-    EXPECT_EQ(r.calls[1].d, 0.5f);
+    // Fill: one unsmoothed polygon over the projected points.
+    ASSERT_GE(r.calls.size(), 11u);
+    EXPECT_EQ(r.calls[0].op, "setPolygonSmooth");
+    EXPECT_EQ(r.calls[0].a, 0.0f);
+    EXPECT_EQ(r.calls[1].op, "begin");
+    EXPECT_EQ(r.calls[1].a, 4.0f);
+    EXPECT_EQ(r.calls[2].op, "colour");
+    EXPECT_EQ(r.calls[2].a, 1.0f);
+    EXPECT_EQ(r.calls[2].d, 0.5f);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(r.calls[2 + i].op, "vertex");
-        EXPECT_EQ(r.calls[2 + i].a, p[i].x);
-        EXPECT_EQ(r.calls[2 + i].b, p[i].y);
+        EXPECT_EQ(r.calls[3 + i].op, "vertex");
+        EXPECT_EQ(r.calls[3 + i].a, p[i].x);
+        EXPECT_EQ(r.calls[3 + i].b, p[i].y);
     }
 
     // Stroke at width 2, black, eight segments ending with the last point back to the first.

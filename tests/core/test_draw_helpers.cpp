@@ -74,7 +74,8 @@ TEST(FillConvex, OnePolygonInOrderWithoutTouchingTheSmoothingFlag) {
     RecordingRenderer r;
     r.smooth = true;
     fillConvex(r, rectangle, Colour{1, 0, 0, 0.5f}, Point2{5, 5}, Point2{0.5f, 2});
-    EXPECT_EQ(ops(r), (std::vector<std::string>{"begin", "colour", "end"}));
+    EXPECT_EQ(ops(r), (std::vector<std::string>{"setPolygonSmooth", "begin", "colour", "end"}));
+    EXPECT_EQ(r.only("setPolygonSmooth")[0].a, 0.0f) << "a fill's edges are never smoothed";
     EXPECT_EQ(r.only("begin")[0].a, float(PrimitivePolygon));
     EXPECT_TRUE(r.smooth);
     const auto v = vertices(r);

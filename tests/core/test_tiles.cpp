@@ -566,7 +566,9 @@ TEST_F(FlickerBarsTest, ABarShowsForOneHundredMillisecondsFromEachLighting) {
         at(ms);
         recorder.reset();
         bars.draw();
-        return recorder.only("begin").size();
+        size_t fills = 0;
+        for (const RecordedCall& call : recorder.only("begin")) fills += call.a == float(PrimitivePolygon);
+        return fills;
     };
     EXPECT_EQ(polygonsAt(0), 0u) << "bars are dark until lit";
     at(1000);
@@ -615,12 +617,26 @@ TEST_F(FlickerBarsTest, ZoomScalesAboutTheCentreAndDrawingRestoresState) {
     recorder.width = 3.0f;
     recorder.reset();
     bars.draw();
+    // The frame first, in whatever colour is current (no colour is set before its corners), then
+    // the fill over the same corners.
+    auto begins = recorder.only("begin");
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[0].a, float(PrimitiveLineLoop));
+    EXPECT_EQ(begins[1].a, float(PrimitivePolygon));
+    for (const RecordedCall& call : recorder.calls) {
+        if (call.op == "vertex") break;
+        EXPECT_NE(call.op, "colour");
+    }
     auto vertices = recorder.only("vertex");
-    ASSERT_EQ(vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(vertices[0].a, (bar.topLeft().x - 320) * 2 + 320);
-    EXPECT_FLOAT_EQ(vertices[0].b, 240.0f);
-    EXPECT_FLOAT_EQ(vertices[2].a, (bar.bottomRight().x - 320) * 2 + 320);
-    EXPECT_EQ(vertices[0].c, 1.0f);
+    ASSERT_EQ(vertices.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(vertices[i].a, vertices[4 + i].a) << i;
+        EXPECT_EQ(vertices[i].b, vertices[4 + i].b) << i;
+    }
+    EXPECT_FLOAT_EQ(vertices[4].a, (bar.topLeft().x - 320) * 2 + 320);
+    EXPECT_FLOAT_EQ(vertices[4].b, 240.0f);
+    EXPECT_FLOAT_EQ(vertices[6].a, (bar.bottomRight().x - 320) * 2 + 320);
+    EXPECT_EQ(vertices[4].c, 1.0f);
     EXPECT_FALSE(recorder.smooth);
     EXPECT_EQ(recorder.width, 3.0f);
     auto widths = recorder.only("setLineWidth");

@@ -1,5 +1,5 @@
-// The GL renderer against a real context: its projection, primitives, smoothing flags and the
-// texture cache, checked through GL state and pixels read back.
+// The GL renderer against a real context: its projection, primitives, batches, smoothing flags and
+// the texture cache, checked through GL state and pixels read back after a flush.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ protected:
         r.vertex(x1, y1, z);
         r.vertex(x0, y1, z);
         r.end();
+        r.flush();
     }
 };
 
@@ -107,6 +108,7 @@ TEST_F(GLRendererTest, PolygonCodesFillAndLinesCodeStrokes) {
     renderer.vertex(600, 300, 0);
     renderer.end();
     renderer.setLineWidth(1.0f);
+    renderer.flush();
     EXPECT_TRUE(lit(testgl::pixelAtVirtual(300, 300)));
     EXPECT_TRUE(dark(testgl::pixelAtVirtual(300, 310)));
 }
@@ -139,14 +141,28 @@ TEST_F(GLRendererTest, ClearUsesZeroAlphaAndColourIsStraight) {
     EXPECT_NEAR(p.b, (153 + 255) / 2, 3);
 }
 
-TEST_F(GLRendererTest, SmoothingFlagsAndRememberedState) {
+// A line and a fill, so that the state of both kinds of primitive reaches OpenGL.
+void drawLineAndFill(GLRenderer& r) {
+    r.begin(PrimitiveLines);
+    r.vertex(10, 400, 0);
+    r.vertex(50, 400, 0);
+    r.end();
+    r.begin(PrimitivePolygon);
+    r.vertex(10, 410, 0);
+    r.vertex(50, 410, 0);
+    r.vertex(50, 450, 0);
+    r.end();
+    r.flush();
+}
+
+TEST_F(GLRendererTest, SmoothingReachesOpenGLWithTheNextBatchAndBlendingStaysOn) {
     GLRenderer renderer(640, 480);
     EXPECT_FALSE(renderer.isSmooth());
 
     renderer.setSmooth(true);
     EXPECT_TRUE(renderer.isSmooth());
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_BLEND})
-        EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
+    drawLineAndFill(renderer);
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_BLEND}) EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
     GLint src = 0, dst = 0, hint = 0;
     glGetIntegerv(GL_BLEND_SRC, &src);
     glGetIntegerv(GL_BLEND_DST, &dst);
@@ -155,35 +171,37 @@ TEST_F(GLRendererTest, SmoothingFlagsAndRememberedState) {
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(hint, GL_NICEST);
 
-    // The remembered flag, not GL's: fills switch polygon smoothing off directly.
-    glDisable(GL_POLYGON_SMOOTH);
-    EXPECT_TRUE(renderer.isSmooth());
-
     renderer.setSmooth(false);
     EXPECT_FALSE(renderer.isSmooth());
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH})
-        EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
+    drawLineAndFill(renderer);
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH}) EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending must survive smoothing being switched off";
 }
 
-TEST_F(GLRendererTest, FillConvexSwitchesPolygonSmoothingOffBehindTheRenderersBack) {
+TEST_F(GLRendererTest, FillConvexDrawsWithoutPolygonSmoothingAndKeepsTheFlag) {
     GLRenderer renderer(640, 480);
     renderer.setSmooth(true);
     fillConvex(renderer, {{10, 10}, {60, 10}, {60, 60}}, Colour{1, 1, 1, 1});
+    strokeOutline(renderer, {{100, 100}, {200, 100}}, Colour{1, 1, 1, 1});
+    renderer.flush();
     EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH));
     EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_TRUE(renderer.isSmooth());
     EXPECT_TRUE(lit(testgl::pixelAtVirtual(50, 20)));
-    // The next stroke turns it back on and restores the remembered flag.
-    strokeOutline(renderer, {{100, 100}, {200, 100}}, Colour{1, 1, 1, 1});
+    // The stroke set smoothing again (restoring the remembered flag): the next fill is smoothed.
+    fillRect(renderer, PrimitivePolygon, 300, 300, 310, 310);
     EXPECT_TRUE(glIsEnabled(GL_POLYGON_SMOOTH));
-    renderer.setSmooth(false);
 }
 
-TEST_F(GLRendererTest, LineWidthRoundTrips) {
+TEST_F(GLRendererTest, LineWidthRoundTripsAndReachesOpenGLWithTheNextLines) {
     GLRenderer renderer(640, 480);
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f) << "OpenGL's own starting width";
     renderer.setLineWidth(2.5f);
     EXPECT_FLOAT_EQ(renderer.lineWidth(), 2.5f);
+    drawLineAndFill(renderer);
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 2.5f);
     renderer.setLineWidth(1.0f);
     EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f);
 }
@@ -206,6 +224,7 @@ void drawTexturedQuad(GLRenderer& r, float x0, float y0, float x1, float y1) {
     r.texCoord(0, 1);
     r.vertex(x0, y1, 0);
     r.end();
+    r.flush();
 }
 
 TEST_F(GLRendererTest, TextureUploadsBgraPixelsOnceWithRowZeroAtTheTop) {
@@ -214,6 +233,8 @@ TEST_F(GLRendererTest, TextureUploadsBgraPixelsOnceWithRowZeroAtTheTop) {
     Image image(pixels, 2, 2, false);
     GLRenderer renderer(640, 480);
     renderer.bindTexture(&image);
+    // Wrap mode stays GL_REPEAT and filtering GL_LINEAR, so sample at the texel centres.
+    drawTexturedQuad(renderer, 0, 0, 400, 400);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << "the first upload enables texturing";
     GLint name = boundName();
     EXPECT_GT(name, 0);
@@ -221,8 +242,6 @@ TEST_F(GLRendererTest, TextureUploadsBgraPixelsOnceWithRowZeroAtTheTop) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     EXPECT_EQ(w, 2);
 
-    // Wrap mode stays GL_REPEAT and filtering GL_LINEAR, so sample at the texel centres.
-    drawTexturedQuad(renderer, 0, 0, 400, 400);
     struct Expect {
         float x, y;
         int r, g, b;
@@ -243,7 +262,7 @@ TEST_F(GLRendererTest, TextureUploadsBgraPixelsOnceWithRowZeroAtTheTop) {
     EXPECT_GT(testgl::pixelAtVirtual(100, 100).r, 240);
 }
 
-TEST_F(GLRendererTest, RedundantBindIsSkippedAndAlternatingImagesBindEachTime) {
+TEST_F(GLRendererTest, TexturesBindOnlyWhenTheBatchNeedsAnotherOneAndTexturingSwitches) {
     uint32_t a[1] = {0xFFFF0000u};
     uint32_t b[1] = {0xFF0000FFu};
     Image first(a, 1, 1, false);
@@ -251,22 +270,39 @@ TEST_F(GLRendererTest, RedundantBindIsSkippedAndAlternatingImagesBindEachTime) {
     GLRenderer renderer(640, 480);
 
     renderer.bindTexture(&first);
-    GLint nameA = boundName();
+    drawTexturedQuad(renderer, 0, 0, 100, 100);
+    const GLint nameA = boundName();
     // Someone else binds another texture; the renderer believes `first` is still bound and skips.
     glBindTexture(GL_TEXTURE_2D, 0);
     renderer.bindTexture(&first);
+    drawTexturedQuad(renderer, 0, 0, 100, 100);
     EXPECT_EQ(boundName(), 0) << "a bind of the texture already bound must be skipped";
 
     renderer.bindTexture(&second);
-    GLint nameB = boundName();
+    drawTexturedQuad(renderer, 0, 0, 100, 100);
+    const GLint nameB = boundName();
     EXPECT_NE(nameA, nameB);
+    EXPECT_GT(testgl::pixelAtVirtual(50, 50).b, 240);
     for (int i = 0; i < 3; ++i) {
         renderer.bindTexture(&first);
+        drawTexturedQuad(renderer, 0, 0, 100, 100);
         EXPECT_EQ(boundName(), nameA);
         renderer.bindTexture(&second);
+        drawTexturedQuad(renderer, 0, 0, 100, 100);
         EXPECT_EQ(boundName(), nameB);
     }
-    glDisable(GL_TEXTURE_2D);
+
+    // With texturing off the quad takes its plain colour, and on again the bound texture.
+    renderer.setTexturing(false);
+    drawTexturedQuad(renderer, 0, 0, 100, 100);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(50, 50)));
+    renderer.setTexturing(true);
+    drawTexturedQuad(renderer, 0, 0, 100, 100);
+    EXPECT_GT(testgl::pixelAtVirtual(50, 50).b, 240);
+    EXPECT_LT(testgl::pixelAtVirtual(50, 50).r, 10);
+    renderer.setTexturing(false);
+    renderer.flush();
 }
 
 }  // namespace

@@ -178,13 +178,12 @@ TEST_F(MeshDrawTest, MeshFillsWhiteDrawsAGreyOutlineAndKeepsTheLineWidth) {
     auto a = animation(squares(1, 5));
     Mesh& mesh = a->frame(0).mesh(0);
     renderer.setSmooth(true);
-    glLineWidth(3.0f);
-    mesh.drawFilled({100, 50}, 1.0f);
-    mesh.drawOutline({100, 50}, 1.0f);
-    float width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_EQ(width, 3.0f);
-    glLineWidth(1.0f);
+    renderer.setLineWidth(3.0f);
+    mesh.drawFilled(renderer, {100, 50}, 1.0f);
+    mesh.drawOutline(renderer, {100, 50}, 1.0f);
+    EXPECT_EQ(renderer.lineWidth(), 3.0f);
+    renderer.setLineWidth(1.0f);
+    renderer.flush();
     // Moved by the position: the square now spans x 120..200, y 150..250.
     testgl::Rgba inside = testgl::pixelAtVirtual(160, 200);
     EXPECT_TRUE(inside.r > 250 && inside.g > 250 && inside.b > 250);
@@ -202,7 +201,7 @@ TEST_F(MeshDrawTest, AJitteringMeshWandersAtMostOncePerMillisecond) {
     ASSERT_TRUE(mesh.isJittering());
     at(50);
     crt::srand(2);
-    mesh.drawFilled({0, 0}, 1.0f);
+    mesh.drawFilled(renderer, {0, 0}, 1.0f);
     const std::vector<Point2> once = mesh.currentVertices();
     const int32_t wait = mesh.nextJitterTime();
     EXPECT_GE(wait, 50);
@@ -212,7 +211,7 @@ TEST_F(MeshDrawTest, AJitteringMeshWandersAtMostOncePerMillisecond) {
         moved = moved || once[i].x != mesh.restVertices()[i].x || once[i].y != mesh.restVertices()[i].y;
     ASSERT_TRUE(moved) << "the seed must make a visible step for this test to mean anything";
     crt::srand(2);
-    mesh.drawFilled({0, 0}, 1.0f);  // same millisecond: a different seed state would show
+    mesh.drawFilled(renderer, {0, 0}, 1.0f);  // same millisecond: a different seed state would show
     for (size_t i = 0; i < once.size(); ++i) {
         EXPECT_EQ(mesh.currentVertices()[i].x, once[i].x);
         EXPECT_EQ(mesh.currentVertices()[i].y, once[i].y);
@@ -220,7 +219,7 @@ TEST_F(MeshDrawTest, AJitteringMeshWandersAtMostOncePerMillisecond) {
     EXPECT_EQ(mesh.nextJitterTime(), wait);
     // The outline never wanders.
     at(static_cast<uint32_t>(wait) + 1);
-    mesh.drawOutline({0, 0}, 1.0f);
+    mesh.drawOutline(renderer, {0, 0}, 1.0f);
     EXPECT_EQ(mesh.nextJitterTime(), wait);
 }
 

@@ -54,6 +54,7 @@ TEST_F(PicturePlaceTest, BarsStayBlackWhateverThePartClearsAndDraws) {
     renderer.vertex(690, 240, 0);
     renderer.end();
     renderer.setLineWidth(1.0f);
+    renderer.flush();
     const int row = 479 - 180;  // the middle row of the picture, counted from the top of the window
     for (int x : {0, 40, 79, 560, 600, 639}) {
         const testgl::Rgba p = testgl::pixelAt(x, row);
@@ -82,9 +83,10 @@ TEST_F(PicturePlaceTest, ShutGateDrawsNothingButKeepsStateAndRestoresSmoothing) 
     gate.end();
     gate.setLineWidth(3.0f);
     gate.setSmooth(true);
+    EXPECT_FALSE(inner.isSmooth()) << "smoothing reached the renderer while shut";
     gate.setSmooth(false);
     EXPECT_FALSE(gate.isSmooth());
-    EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "smoothing reached OpenGL while shut";
+    gate.flush();
     const testgl::Rgba p = testgl::pixelAt(600, 50);
     EXPECT_TRUE(p.r < 10 && p.g < 10 && p.b < 10) << "a shut gate drew";
     EXPECT_FLOAT_EQ(inner.lineWidth(), 3.0f) << "line width is state and must go through";
@@ -92,8 +94,16 @@ TEST_F(PicturePlaceTest, ShutGateDrawsNothingButKeepsStateAndRestoresSmoothing) 
     // switch on and off.
     gate.setDrawing(true);
     EXPECT_FALSE(inner.isSmooth());
+    gate.begin(PrimitiveLines);
+    gate.vertex(0, 470, 0);
+    gate.vertex(10, 470, 0);
+    gate.end();
+    gate.flush();
     EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
     gate.setLineWidth(1.0f);
     glDisable(GL_BLEND);
 }

@@ -28,9 +28,10 @@ protected:
     }
 
     void fill(const PointList& outline, float r, float g, float b, float a) {
-        tessBeginPolygon(r, g, b, a);
+        tessBeginPolygon(renderer, r, g, b, a);
         for (const Point2& p : outline) tessAddVertex(p.x, p.y);
         tessEndPolygon();
+        renderer.flush();
     }
 
     static std::vector<uint8_t> frame() {

@@ -60,9 +60,10 @@ TEST_F(AgentDrawTest, AntPictureIsTintedBlackShapedByAlphaAndFacesItsTravel) {
         SCOPED_TRACE(::testing::Message() << "direction " << d.x << "," << d.y);
 
         renderer.clear(1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
+        renderer.setTexturing(true);
         ant.draw(&renderer);
-        glDisable(GL_TEXTURE_2D);
+        renderer.setTexturing(false);
+        renderer.flush();
 
         // Ahead of the centre lies the picture's opaque top, tinted black; behind it, the
         // transparent half lets the white through.
@@ -81,12 +82,13 @@ TEST_F(AgentDrawTest, AntsOffScreenLeaveTheFrameUntouched) {
     ant.addFrame(&picture);
     ant.setSize(3.0f);
     renderer.clear(1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
+    renderer.setTexturing(true);
     for (Point2 at : {Point2{-30, 240}, Point2{670, 240}, Point2{320, -30}, Point2{320, 510}}) {
         ant.setPosition(at);
         ant.draw(&renderer);
     }
-    glDisable(GL_TEXTURE_2D);
+    renderer.setTexturing(false);
+    renderer.flush();
     for (int x : {0, 5, 634, 639})
         for (int y : {0, 5, 240, 474, 479}) EXPECT_EQ(grey(testgl::pixelAtVirtual(x, y)), 255) << x << "," << y;
 }

@@ -33,6 +33,7 @@ protected:
         part.initialise();
         part.activate();
         part.renderFrame();
+        renderer.flush();
     }
 
     // Plays frames of at most 10 ms until the part's clock reads `partMs`.
@@ -42,6 +43,7 @@ protected:
             ticks.advance(step);
             now += step;
             part.renderFrame();
+            renderer.flush();
         }
     }
     // Which of the six boxes are on, as a string of 1 and 0 in drawing order.

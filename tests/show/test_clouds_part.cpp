@@ -114,6 +114,7 @@ protected:
         ticks.advance(static_cast<uint32_t>(ms - now));
         now = ms;
         part.renderFrame();
+        renderer.flush();
     }
     // Frames `step` ms apart until the part's clock reads `ms`.
     void runTo(int32_t ms, int32_t step = 100) {
@@ -326,17 +327,13 @@ protected:
         ticks.set(0);
         Clock::instance().restart();
         Clock::instance().update();
-        glLineWidth(1.0f);
+        renderer.setLineWidth(1.0f);
         renderer.clear(1, 1, 1);
         renderer.begin(0);  // sets the virtual-space projection without opening a primitive
         renderer.setSmooth(true);  // blending on, as in the show
     }
     void TearDown() override { platform::setTickSource(nullptr); }
-    float lineWidth() {
-        float width = -1;
-        glGetFloatv(GL_LINE_WIDTH, &width);
-        return width;
-    }
+    float lineWidth() { return renderer.lineWidth(); }
 
     platform::SteppedTickSource ticks;
     GLRenderer renderer{640, 480};
@@ -345,6 +342,7 @@ protected:
 
 TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
     panel.draw(renderer);
+    renderer.flush();
     EXPECT_PIXEL(white, 320, 240);
     EXPECT_FLOAT_EQ(lineWidth(), 1.0f) << "an off panel leaves the line width alone";
 
@@ -352,6 +350,7 @@ TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
     ticks.set(10000);  // the fade-in's peak, 0.7
     Clock::instance().update();
     panel.draw(renderer);
+    renderer.flush();
     EXPECT_PIXEL(white, 5, 5);
     EXPECT_PIXEL(white, 630, 470);
     const Rgba top = testgl::pixelAtVirtual(320, 30);
@@ -380,6 +379,7 @@ TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
         glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
         glRenderMode(GL_FEEDBACK);
         panel.draw(renderer);
+        renderer.flush();
         used = glRenderMode(GL_RENDER);
     }
     ASSERT_GT(used, 0);
@@ -432,6 +432,7 @@ TEST_F(GrassGlTest, BladesRiseAboveTheStripWithDarkerEdgesAndFlowersShowPetals) 
         renderer.clear(1, 1, 1);
         field.update(renderer);
     }
+    renderer.flush();
     const Frame frame;
 
     // Blades standing alone, at least 12 units above the strip (which covers y 445 and below): the

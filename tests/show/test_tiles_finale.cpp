@@ -92,6 +92,7 @@ protected:
         part.activate();
         now = 0;
         part.renderFrame();
+        renderer.flush();
     }
     // Plays frames of at most `stepMs` until the part's clock reads `partMs`. 20 ms is finer than
     // most cue spacings, so the cues fire on their own frames.
@@ -101,6 +102,7 @@ protected:
             ticks.advance(static_cast<uint32_t>(step));
             now += step;
             part.renderFrame();
+            renderer.flush();
         }
     }
 
@@ -262,6 +264,7 @@ TEST_F(AntPartsTest, FinaleShowsGrowingAntsThenWhiteThenBlack) {
     part.activate();
     now = 0;
     part.renderFrame();
+    renderer.flush();
     Frame f = grab();
     const int early = f.count(0, 0, 640, 480, inky);
     EXPECT_GT(early, 20000) << "six thousand ants on white";
@@ -345,6 +348,7 @@ TEST_F(AntPartsTest, FinaleStopsTheMusicWhenLeftAndAgainFindsItStopped) {
     audio.play("rulo_p.mp3");
     ASSERT_TRUE(audio.isPlaying("rulo_p.mp3"));
     part.renderFrame();
+    renderer.flush();
     part.deactivate();
     EXPECT_FALSE(audio.isPlaying("rulo_p.mp3"));
     EXPECT_NO_THROW(part.release()) << "the release finds the music no longer playing";

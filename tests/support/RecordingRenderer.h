@@ -7,7 +7,9 @@
 #include "render/Renderer.h"
 
 struct RecordedCall {
-    std::string op;  // "begin", "end", "clear", "vertex", "colour", "texCoord", "setSmooth", "bindTexture", "setLineWidth"
+    // "begin", "end", "clear", "vertex", "colour", "texCoord", "setSmooth", "setPolygonSmooth",
+    // "bindTexture", "setTexturing", "setLineWidth", "flush"
+    std::string op;
     float a = 0, b = 0, c = 0, d = 0;
     const Image* image = nullptr;
 };
@@ -29,6 +31,9 @@ public:
         calls.push_back({"setSmooth", on ? 1.0f : 0.0f});
     }
     bool isSmooth() override { return smooth; }
+    void setPolygonSmooth(bool on) override { calls.push_back({"setPolygonSmooth", on ? 1.0f : 0.0f}); }
+    void setTexturing(bool on) override { calls.push_back({"setTexturing", on ? 1.0f : 0.0f}); }
+    void flush() override { calls.push_back({"flush"}); }
     void bindTexture(const Image* image) override {
         RecordedCall call{"bindTexture"};
         call.image = image;
