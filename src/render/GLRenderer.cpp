@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include <cstddef>
+#include <algorithm>
 
 #include "render/Viewport.h"
 #include "resources/Image.h"
@@ -12,8 +12,8 @@
 #endif
 
 namespace {
-// Room for the largest batch of a frame (the crowd's quads of one texture) from the start.
-constexpr size_t InitialBatchVertices = 1u << 16;
+// Beyond a primitive's corners, pixels a smoothed edge or rounding may still touch.
+constexpr float FringePixels = 2.0f;
 
 void setEnabled(GLenum capability, bool on) {
     if (on)
@@ -23,7 +23,7 @@ void setEnabled(GLenum capability, bool on) {
 }
 }  // namespace
 
-GLRenderer::GLRenderer(int, int) { batch_.reserve(InitialBatchVertices); }
+GLRenderer::GLRenderer(int, int) { batches_.reserve(MaxBatches); }
 
 // Texture names are kept until exit on purpose: the renderer lives for the whole run and the
 // context may already be gone when it is destroyed.
@@ -35,21 +35,72 @@ void GLRenderer::begin(int primitive) {
         glLoadIdentity();
         glOrtho(0, 640, 480, 0, -1, 1000);
         projectionSet_ = true;
+        readViewport();
     }
+    if (assembler_.isOpen()) end();
     const PrimitiveAssembler::Output output = PrimitiveAssembler::outputOf(primitive);
     if (output == PrimitiveAssembler::Output::Nothing) return;
-    const DrawState wanted = stateFor(output);
-    if (!(wanted == batchState_)) {
-        flush();
-        batchState_ = wanted;
-    }
-    assembler_.begin(primitive, batch_);
+    primitiveState_ = stateFor(output);
+    primitive_.clear();
+    assembler_.begin(primitive, primitive_);
 }
 
-void GLRenderer::end() { assembler_.end(); }
+void GLRenderer::end() {
+    if (!assembler_.isOpen()) return;
+    assembler_.end();
+    if (!primitive_.empty()) place();
+}
+
+// A primitive joins the latest batch drawn with its state, unless a batch after that one may touch
+// the same pixels: then it would be drawn before something it has to cover, and it starts a batch
+// of its own at the end. Primitives that cannot touch the same pixels look the same in any order.
+void GLRenderer::place() {
+    const CellSpan cells = reach();
+    size_t target = open_;
+    for (size_t i = open_; i-- > 0;) {
+        if (batches_[i].state == primitiveState_) {
+            target = i;
+            break;
+        }
+        if (batches_[i].covered.overlaps(cells)) break;
+    }
+    if (target == open_) {
+        if (open_ == MaxBatches) flush();
+        if (open_ == batches_.size()) batches_.emplace_back();
+        target = open_++;
+        batches_[target].state = primitiveState_;
+    }
+    Batch& batch = batches_[target];
+    batch.vertices.insert(batch.vertices.end(), primitive_.begin(), primitive_.end());
+    batch.covered.mark(cells);
+}
+
+// The primitive's bounds in virtual units, widened by half the line width and the fringe in pixels.
+CellSpan GLRenderer::reach() const {
+    float minX = primitive_.front().x, maxX = minX;
+    float minY = primitive_.front().y, maxY = minY;
+    for (const BatchVertex& v : primitive_) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    const bool lines = primitiveState_.output == PrimitiveAssembler::Output::Lines;
+    const float margin = (FringePixels + (lines ? primitiveState_.lineWidth / 2.0f : 0.0f)) * unitsPerPixel_;
+    return CoverageGrid::span(minX - margin, minY - margin, maxX + margin, maxY + margin);
+}
+
+void GLRenderer::readViewport() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] > 0 && viewport[3] > 0)
+        unitsPerPixel_ = std::max(640.0f / static_cast<float>(viewport[2]), 480.0f / static_cast<float>(viewport[3]));
+}
 
 void GLRenderer::clear(float r, float g, float b) {
     flush();
+    // Every frame begins here: the picture's size may have changed with the window.
+    readViewport();
     clearBars();
     glClearColor(r, g, b, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -100,16 +151,20 @@ void GLRenderer::bindTexture(const Image* image) {
 }
 
 void GLRenderer::flush() {
-    if (batch_.empty()) return;
-    apply(batchState_);
-    const BatchVertex* v = batch_.data();
-    glVertexPointer(3, GL_FLOAT, sizeof(BatchVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->s);
-    glColorPointer(4, GL_FLOAT, sizeof(BatchVertex), &v->r);
-    const bool lines = batchState_.output == PrimitiveAssembler::Output::Lines;
-    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
-    ++drawCalls_;
-    batch_.clear();
+    for (size_t i = 0; i < open_; ++i) {
+        Batch& batch = batches_[i];
+        apply(batch.state);
+        const BatchVertex* v = batch.vertices.data();
+        glVertexPointer(3, GL_FLOAT, sizeof(BatchVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->s);
+        glColorPointer(4, GL_FLOAT, sizeof(BatchVertex), &v->r);
+        const bool lines = batch.state.output == PrimitiveAssembler::Output::Lines;
+        glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+        ++drawCalls_;
+        batch.vertices.clear();
+        batch.covered.clear();
+    }
+    open_ = 0;
 }
 
 GLRenderer::DrawState GLRenderer::stateFor(PrimitiveAssembler::Output output) const {

@@ -1,16 +1,19 @@
-// The Renderer over OpenGL 1.1: primitives that share their drawing state are gathered into one
-// vertex array and drawn together, in the order given. The constructor makes no GL call.
+// The Renderer over OpenGL 1.1 vertex arrays: primitives are gathered into batches that share their
+// drawing state and drawn batch by batch, so that every pixel ends up as in the order given.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "render/CoverageGrid.h"
 #include "render/PrimitiveAssembler.h"
 #include "render/Renderer.h"
 
 class GLRenderer : public Renderer {
 public:
     // The window size is accepted and ignored: the virtual space is the same whatever the window.
+    // The constructor makes no GL call.
     GLRenderer(int width, int height);
     ~GLRenderer() override;
 
@@ -31,12 +34,15 @@ public:
     void setLineWidth(float width) override { lineWidth_ = width; }
     void flush() override;
 
-    // Draw calls made so far (one per flushed batch), for tests and measurements.
+    // Draw calls made so far (one per batch), for tests and measurements.
     uint64_t drawCalls() const { return drawCalls_; }
+
+    // Batches held at most before they are all drawn.
+    static constexpr size_t MaxBatches = 64;
 
 private:
     // What a batch is drawn with. Only what affects its kind of primitive is filled in, so a change
-    // that cannot show (line smoothing around a fill) does not break a batch.
+    // that cannot show (line smoothing around a fill) does not part two batches.
     struct DrawState {
         PrimitiveAssembler::Output output = PrimitiveAssembler::Output::Nothing;
         bool smooth = false;
@@ -45,6 +51,11 @@ private:
         int32_t texture = -1;
         bool blending = false;
         bool operator==(const DrawState&) const = default;
+    };
+    struct Batch {
+        DrawState state;
+        std::vector<BatchVertex> vertices;
+        CoverageGrid covered;
     };
     // OpenGL's state as this renderer last set it; unknown until first set.
     struct GlState {
@@ -58,7 +69,11 @@ private:
     };
 
     DrawState stateFor(PrimitiveAssembler::Output output) const;
+    // Hands the assembled primitive to the batch it may join, or to a new one.
+    void place();
+    CellSpan reach() const;
     void apply(const DrawState& state);
+    void readViewport();
 
     // The state asked for by the callers.
     bool smooth_ = false;
@@ -71,10 +86,16 @@ private:
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
 
     bool projectionSet_ = false;
+    // Virtual units per window pixel, for the margin of a primitive's reach.
+    float unitsPerPixel_ = 1.0f;
     std::map<const Image*, int32_t> textures_;
     PrimitiveAssembler assembler_;
-    std::vector<BatchVertex> batch_;
-    DrawState batchState_;
+    // The primitive being assembled and the state it is drawn with.
+    std::vector<BatchVertex> primitive_;
+    DrawState primitiveState_;
+    // Batches in drawing order; the first open_ are in use, the rest keep their room for later frames.
+    std::vector<Batch> batches_;
+    size_t open_ = 0;
     GlState gl_;
     uint64_t drawCalls_ = 0;
 };

@@ -1,6 +1,6 @@
 // The GL renderer's batches against a real context: primitives drawn through it cover and shade
-// exactly the pixels OpenGL's own primitives would, in the order given, in as few draws as their
-// state allows, and a frame that repeats allocates nothing.
+// exactly the pixels OpenGL's own primitives would, every overlap in the order given, in as few
+// draws as their state and overlaps allow, and a frame that repeats allocates nothing.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -165,8 +165,17 @@ TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesS
              renderer.setSmooth(false);
          },
          1},
-        {"a fill, then lines, then a fill: three in order", [&] { fill(0); line(0); line(10); fill(10); }, 3},
-        {"smoothing lines on and off", [&] { line(0); renderer.setSmooth(true); line(10); renderer.setSmooth(false); line(20); }, 3},
+        {"a fill, lines far from it, a fill: the second fill joins the first", [&] { fill(0); line(100); line(200); fill(300); }, 2},
+        {"a fill, a line over it, a fill over the line: three in order", [&] { fill(0); line(0); drawThrough(renderer, PrimitivePolygon, {{0, 18, 1, 1, 1, 1}, {5, 18, 1, 1, 1, 1}, {0, 22, 1, 1, 1, 1}}); }, 3},
+        {"fills alternating with lines, all apart: two batches",
+         [&] {
+             for (int i = 0; i < 50; ++i) {
+                 fill(i * 12.0f);
+                 drawThrough(renderer, PrimitiveLines, {{i * 12.0f, 100, 1, 1, 1, 1}, {i * 12.0f + 5, 100, 1, 1, 1, 1}});
+             }
+         },
+         2},
+        {"smoothing lines on and off, crossing", [&] { line(0); renderer.setSmooth(true); line(2); renderer.setSmooth(false); line(4); }, 3},
         {"line widths", [&] { line(0); renderer.setLineWidth(2.0f); line(10); renderer.setLineWidth(1.0f); }, 2},
         {"nothing drawn", [] {}, 0},
     };

@@ -65,6 +65,7 @@ protected:
     int drawn(MeshAnimation& a) {
         glClear(GL_COLOR_BUFFER_BIT);
         a.draw(renderer);
+        renderer.flush();
         int found = -1;
         for (int i = 0; i < 5; ++i) {
             if (testgl::pixelAtVirtual(60 + 120 * i, 150).r > 200) found = found == -1 ? i : -2;

@@ -99,6 +99,7 @@ TEST_F(AgentDrawTest, WingedAgentShowsAPaleWingWithADarkRimAtItsPosition) {
     Clock::instance().update();
     renderer.clear(0.5f, 0.5f, 0.5f);
     swarm.update(&renderer);
+    renderer.flush();
     const Point2 at = swarm.members()[0]->position();
 
     int pale = 0, dark = 0;

@@ -67,7 +67,7 @@ double secondsSinceProcessStart() {
 // the whole frame (up to the end of this present, swap included).
 class TimingDisplay : public Display {
 public:
-    explicit TimingDisplay(Display& inner) : inner_(inner) {}
+    TimingDisplay(Display& inner, const GLRenderer& renderer) : inner_(inner), renderer_(renderer) {}
     void open() override { inner_.open(); }
     void close() override { inner_.close(); }
     bool closeRequested() override { return inner_.closeRequested(); }
@@ -84,8 +84,10 @@ public:
             firstFrame_ = now;
             startupSeconds_ = secondsSinceProcessStart();
         }
-        frames_.push_back({part, msSince(last_, drawn), msSince(last_, now)});
+        const uint64_t draws = renderer_.drawCalls();
+        frames_.push_back({part, msSince(last_, drawn), msSince(last_, now), static_cast<double>(draws - lastDraws_)});
         last_ = now;
+        lastDraws_ = draws;
     }
     void restart() { last_ = Steady::now(); }
 
@@ -93,6 +95,7 @@ public:
         uint32_t part;
         double workMs;
         double totalMs;
+        double draws;  // draw calls the renderer made for the frame
     };
     const std::vector<Frame>& frames() const { return frames_; }
     Steady::time_point firstFrame() const { return firstFrame_; }
@@ -100,6 +103,8 @@ public:
 
 private:
     Display& inner_;
+    const GLRenderer& renderer_;
+    uint64_t lastDraws_ = 0;
     std::vector<Frame> frames_;
     Steady::time_point last_ = Steady::now();
     Steady::time_point firstFrame_;
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::_Exit(0);
         }
-        TimingDisplay display(*window);
+        TimingDisplay display(*window, *glRenderer);
         display.restart();
         const Steady::time_point loopStart = Steady::now();
         if (startupOnly) {
@@ -189,11 +194,12 @@ int main(int argc, char** argv) {
         runFrameLoop(display, manager);
         const Steady::time_point loopEnd = Steady::now();
 
-        std::vector<double> total[6], work[6];
+        std::vector<double> total[6], work[6], draws[6];
         for (const TimingDisplay::Frame& frame : display.frames())
             if (frame.part < 6) {
                 total[frame.part].push_back(frame.totalMs);
                 work[frame.part].push_back(frame.workMs);
+                draws[frame.part].push_back(frame.draws);
             }
 
         // The floor under every frame: clearing and swapping an empty picture, in this same window.
@@ -217,6 +223,7 @@ int main(int argc, char** argv) {
         for (int p = 0; p < 6; ++p) {
             printStats(("frame" + std::to_string(p + 1)).c_str(), total[p]);
             printStats(("work" + std::to_string(p + 1)).c_str(), work[p]);
+            printStats(("draws" + std::to_string(p + 1)).c_str(), draws[p]);
         }
         if (drawing) printStats("empty", empty);
         // To the end of the first present: from the process start (the kernel's record, 10 ms steps)
