@@ -12,15 +12,6 @@ int cellOf(float v, int count) {
     return static_cast<int>(cell);
 }
 
-// Bits from..to (inclusive) of a 64-bit word; none when the range misses the word.
-uint64_t bitsBetween(int from, int to) {
-    from = std::max(from, 0);
-    to = std::min(to, 63);
-    if (from > to) return 0;
-    const uint64_t upTo = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
-    return upTo & ~((uint64_t{1} << from) - 1);
-}
-
 }  // namespace
 
 CellSpan CoverageGrid::span(float minX, float minY, float maxX, float maxY) {
@@ -30,19 +21,19 @@ CellSpan CoverageGrid::span(float minX, float minY, float maxX, float maxY) {
     return {cellOf(minX, Columns), cellOf(minY, Rows), cellOf(maxX, Columns), cellOf(maxY, Rows)};
 }
 
-void CoverageGrid::mark(const CellSpan& cells) {
-    const uint64_t low = bitsBetween(cells.x0, cells.x1);
-    const uint64_t high = bitsBetween(cells.x0 - 64, cells.x1 - 64);
+int CoverageGrid::latest(const CellSpan& cells) const {
+    int found = -1;
     for (int y = cells.y0; y <= cells.y1; ++y) {
-        rows_[static_cast<size_t>(2 * y)] |= low;
-        rows_[static_cast<size_t>(2 * y + 1)] |= high;
+        const int8_t* row = &latest_[static_cast<size_t>(y * Columns)];
+        for (int x = cells.x0; x <= cells.x1; ++x) found = std::max(found, static_cast<int>(row[x]));
     }
+    return found;
 }
 
-bool CoverageGrid::overlaps(const CellSpan& cells) const {
-    const uint64_t low = bitsBetween(cells.x0, cells.x1);
-    const uint64_t high = bitsBetween(cells.x0 - 64, cells.x1 - 64);
-    for (int y = cells.y0; y <= cells.y1; ++y)
-        if ((rows_[static_cast<size_t>(2 * y)] & low) | (rows_[static_cast<size_t>(2 * y + 1)] & high)) return true;
-    return false;
+void CoverageGrid::note(const CellSpan& cells, int batch) {
+    const auto value = static_cast<int8_t>(std::clamp(batch, -1, MaxBatch));
+    for (int y = cells.y0; y <= cells.y1; ++y) {
+        int8_t* row = &latest_[static_cast<size_t>(y * Columns)];
+        for (int x = cells.x0; x <= cells.x1; ++x) row[x] = std::max(row[x], value);
+    }
 }

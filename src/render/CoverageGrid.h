@@ -1,5 +1,5 @@
-// The cells of the 640 x 480 virtual space (8 x 8 units each) that a group of primitives may touch.
-// Conservative: a cell is marked when any part of a rectangle reaches it, and off-screen parts land in the edge cells.
+// For each cell of the 640 x 480 virtual space (4 x 4 units), the latest batch that may touch it.
+// Conservative: a rectangle reaches every cell any part of it lies in; off-screen parts fall in the edge cells.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,18 +10,23 @@ struct CellSpan {
 
 class CoverageGrid {
 public:
-    static constexpr int CellSize = 8;
-    static constexpr int Columns = 640 / CellSize;  // 80: two words a row
-    static constexpr int Rows = 480 / CellSize;     // 60
+    static constexpr int CellSize = 4;
+    static constexpr int Columns = 640 / CellSize;
+    static constexpr int Rows = 480 / CellSize;
+    // Batch numbers go from 0 to MaxBatch.
+    static constexpr int MaxBatch = 126;
 
-    // The cells under a rectangle of virtual units (any order of corners; NaN covers everything).
+    CoverageGrid() { clear(); }
+
+    // The cells under a rectangle of virtual units (any order of corners; NaN reaches everything).
     static CellSpan span(float minX, float minY, float maxX, float maxY);
 
-    void clear() { rows_.fill(0); }
-    void mark(const CellSpan& cells);
-    bool overlaps(const CellSpan& cells) const;
+    void clear() { latest_.fill(-1); }
+    // The latest batch that touches any of the cells, or -1 for none.
+    int latest(const CellSpan& cells) const;
+    // Batch `batch` touches the cells from now on.
+    void note(const CellSpan& cells, int batch);
 
 private:
-    // Row r holds columns 0..63 in word 2r and 64..79 in word 2r + 1.
-    std::array<uint64_t, Rows * 2> rows_{};
+    std::array<int8_t, Columns * Rows> latest_{};
 };

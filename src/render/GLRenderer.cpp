@@ -12,8 +12,9 @@
 #endif
 
 namespace {
-// Beyond a primitive's corners, pixels a smoothed edge or rounding may still touch.
-constexpr float FringePixels = 2.0f;
+// How far past a primitive's corners (and half a line's width) its pixels may lie: a pixel is drawn
+// when its centre, half a pixel away, is covered, and a smoothed edge fades out over one more half.
+constexpr float FringePixels = 1.0f;
 
 void setEnabled(GLenum capability, bool on) {
     if (on)
@@ -51,28 +52,25 @@ void GLRenderer::end() {
     if (!primitive_.empty()) place();
 }
 
-// A primitive joins the latest batch drawn with its state, unless a batch after that one may touch
-// the same pixels: then it would be drawn before something it has to cover, and it starts a batch
-// of its own at the end. Primitives that cannot touch the same pixels look the same in any order.
+// A primitive has to be drawn after every batch that may touch the same pixels (or at the end of
+// the latest of them). It joins the first batch from there on that is drawn with its state, or
+// starts a batch of its own at the end. Primitives that cannot touch the same pixels look the same
+// in either order, so the picture is the one drawing them in the order given makes.
 void GLRenderer::place() {
     const CellSpan cells = reach();
-    size_t target = open_;
-    for (size_t i = open_; i-- > 0;) {
-        if (batches_[i].state == primitiveState_) {
-            target = i;
-            break;
-        }
-        if (batches_[i].covered.overlaps(cells)) break;
-    }
+    size_t target = static_cast<size_t>(std::max(covered_.latest(cells), 0));
+    while (target < open_ && !(batches_[target].state == primitiveState_)) ++target;
     if (target == open_) {
-        if (open_ == MaxBatches) flush();
+        if (open_ == MaxBatches) {
+            flush();
+            target = 0;
+        }
         if (open_ == batches_.size()) batches_.emplace_back();
-        target = open_++;
-        batches_[target].state = primitiveState_;
+        batches_[open_++].state = primitiveState_;
     }
     Batch& batch = batches_[target];
     batch.vertices.insert(batch.vertices.end(), primitive_.begin(), primitive_.end());
-    batch.covered.mark(cells);
+    covered_.note(cells, static_cast<int>(target));
 }
 
 // The primitive's bounds in virtual units, widened by half the line width and the fringe in pixels.
@@ -86,15 +84,18 @@ CellSpan GLRenderer::reach() const {
         maxY = std::max(maxY, v.y);
     }
     const bool lines = primitiveState_.output == PrimitiveAssembler::Output::Lines;
-    const float margin = (FringePixels + (lines ? primitiveState_.lineWidth / 2.0f : 0.0f)) * unitsPerPixel_;
+    const float pixels = FringePixels + (lines ? primitiveState_.lineWidth / 2.0f : 0.0f);
+    const float margin = pixels / std::min(pixelsPerUnitX_, pixelsPerUnitY_);
     return CoverageGrid::span(minX - margin, minY - margin, maxX + margin, maxY + margin);
 }
 
 void GLRenderer::readViewport() {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] > 0 && viewport[3] > 0)
-        unitsPerPixel_ = std::max(640.0f / static_cast<float>(viewport[2]), 480.0f / static_cast<float>(viewport[3]));
+    if (viewport[2] > 0 && viewport[3] > 0) {
+        pixelsPerUnitX_ = static_cast<float>(viewport[2]) / 640.0f;
+        pixelsPerUnitY_ = static_cast<float>(viewport[3]) / 480.0f;
+    }
 }
 
 void GLRenderer::clear(float r, float g, float b) {
@@ -162,9 +163,9 @@ void GLRenderer::flush() {
         glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
         ++drawCalls_;
         batch.vertices.clear();
-        batch.covered.clear();
     }
     open_ = 0;
+    covered_.clear();
 }
 
 GLRenderer::DrawState GLRenderer::stateFor(PrimitiveAssembler::Output output) const {

@@ -38,7 +38,7 @@ public:
     uint64_t drawCalls() const { return drawCalls_; }
 
     // Batches held at most before they are all drawn.
-    static constexpr size_t MaxBatches = 64;
+    static constexpr size_t MaxBatches = CoverageGrid::MaxBatch + 1;
 
 private:
     // What a batch is drawn with. Only what affects its kind of primitive is filled in, so a change
@@ -55,7 +55,6 @@ private:
     struct Batch {
         DrawState state;
         std::vector<BatchVertex> vertices;
-        CoverageGrid covered;
     };
     // OpenGL's state as this renderer last set it; unknown until first set.
     struct GlState {
@@ -86,8 +85,9 @@ private:
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
 
     bool projectionSet_ = false;
-    // Virtual units per window pixel, for the margin of a primitive's reach.
-    float unitsPerPixel_ = 1.0f;
+    // Window pixels per virtual unit, for the margin of a primitive's reach.
+    float pixelsPerUnitX_ = 1.0f;
+    float pixelsPerUnitY_ = 1.0f;
     std::map<const Image*, int32_t> textures_;
     PrimitiveAssembler assembler_;
     // The primitive being assembled and the state it is drawn with.
@@ -96,6 +96,8 @@ private:
     // Batches in drawing order; the first open_ are in use, the rest keep their room for later frames.
     std::vector<Batch> batches_;
     size_t open_ = 0;
+    // Which batch last reaches each part of the picture.
+    CoverageGrid covered_;
     GlState gl_;
     uint64_t drawCalls_ = 0;
 };

@@ -1,10 +1,12 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
-//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only] [start=MS]   (run where data.rulo is)
+//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only] [start=MS] [trace=FILE]
+// (run where data.rulo is)
 // drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
 // show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
 // startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
-// to show time MS that rulo_p's start key makes (on its own stepped clock), then ends.
+// to show time MS that rulo_p's start key makes (on its own stepped clock), then ends. trace=FILE
+// writes a line per frame (part, show time in ms, whole frame in ms, own work in ms, draw calls).
 // Output: one "key value..." line per measure, for the script to read.
 #include <GL/gl.h>
 #include <sys/resource.h>
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
     const bool startupOnly = settings.getString("startup") == "only";
     const int startMs = settings.has("start") ? settings.getInt("start") : -1;
+    const std::string tracePath = settings.getString("trace");
     if (width <= 0 || height <= 0 || fps < 1 || fps > 1000) {
         std::fprintf(stderr, "rulo_bench: bad xres, yres or fps\n");
         return 2;
@@ -194,6 +197,15 @@ int main(int argc, char** argv) {
         runFrameLoop(display, manager);
         const Steady::time_point loopEnd = Steady::now();
 
+        if (!tracePath.empty()) {
+            FILE* trace = std::fopen(tracePath.c_str(), "w");
+            if (!trace) throw prcore::Exception("rulo_bench: cannot write " + tracePath);
+            uint64_t k = 0;
+            for (const TimingDisplay::Frame& frame : display.frames())
+                std::fprintf(trace, "%u %llu %.3f %.3f %.0f\n", frame.part + 1,
+                             static_cast<unsigned long long>(ticks.timeOf(k++)), frame.totalMs, frame.workMs, frame.draws);
+            std::fclose(trace);
+        }
         std::vector<double> total[6], work[6], draws[6];
         for (const TimingDisplay::Frame& frame : display.frames())
             if (frame.part < 6) {
