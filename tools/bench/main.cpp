@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +37,7 @@
 #include "render/Tessellator.h"
 #include "resources/Archive.h"
 #include "resources/FileSystem.h"
+#include "resources/ImageCache.h"
 #include "show/ShowParts.h"
 #include "time/Clock.h"
 
@@ -64,6 +66,21 @@ double secondsSinceProcessStart() {
 }
 
 
+// The peak resident memory of this process so far, in MiB (VmHWM), or -1 when unreadable.
+double peakMiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmHWM:") {
+            double kib = -1;
+            in >> kib;
+            return kib / 1024.0;
+        }
+        in.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
 // Presents through the window and notes, per frame, the part that drew it, the frame's own work
 // (from the end of the previous present to this one: schedule, clock, timeline, drawing calls) and
 // the whole frame (up to the end of this present, swap included).
@@ -79,6 +96,7 @@ public:
         uint32_t part = PartManager::instance().current();
         // The finale in two: its 6000-ant stretch, then the plain white and black screens.
         if (part == 4 && Clock::instance().elapsedMs() >= 7290) part = 5;
+        if (part < 6) peaks_[part] = peakMiB();
         const Steady::time_point drawn = Steady::now();
         inner_.present();
         const Steady::time_point now = Steady::now();
@@ -100,6 +118,8 @@ public:
         double draws;  // draw calls the renderer made for the frame
     };
     const std::vector<Frame>& frames() const { return frames_; }
+    // The peak resident memory (MiB) at the last frame of each part.
+    const double* peaks() const { return peaks_; }
     Steady::time_point firstFrame() const { return firstFrame_; }
     double startupSeconds() const { return startupSeconds_; }
 
@@ -107,11 +127,78 @@ private:
     Display& inner_;
     const GLRenderer& renderer_;
     uint64_t lastDraws_ = 0;
+    double peaks_[6] = {-1, -1, -1, -1, -1, -1};
     std::vector<Frame> frames_;
     Steady::time_point last_ = Steady::now();
     Steady::time_point firstFrame_;
     double startupSeconds_ = -1;
 };
+
+// The crowd's floor: the least its 6000 ants can cost here. The same number of quads of their size
+// (growing as theirs do over `frames` frames), one ant picture, black, blended and smoothed as they
+// are, spread over their box, in one vertex array and one draw a frame; cleared white and presented
+// like a frame of the show. Returns each frame's time.
+std::vector<double> crowdFloor(GLRenderer& renderer, Display& window, int fps, size_t frames) {
+    constexpr int Ants = 6000;
+    struct Ant {
+        float x, y, c, s;
+    };
+    std::vector<Ant> ants(Ants);
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (Ant& ant : ants) {
+        const float angle = next() * 6.2831853f;
+        ant = {50 + next() * 540, 50 + next() * 380, std::cos(angle), std::sin(angle)};
+    }
+    struct Vertex {
+        float x, y, s, t;
+    };
+    std::vector<Vertex> vertices(static_cast<size_t>(Ants) * 6);
+
+    // The ants' state, set through the renderer: texturing, smoothing (and blending), the picture.
+    renderer.setTexturing(true);
+    renderer.setSmooth(true);
+    renderer.bindTexture(ImageCache::instance().get("data/test_ants/frame1.png"));
+    renderer.begin(PrimitivePolygon);
+    renderer.end();
+    renderer.colour(0, 0, 0, 1);
+    renderer.begin(PrimitivePolygon);
+    for (int i = 0; i < 3; ++i) renderer.vertex(-10, -10, 1);
+    renderer.end();
+    renderer.flush();
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(0, 0, 0, 1);
+
+    std::vector<double> times;
+    Steady::time_point last = Steady::now();
+    for (size_t k = 0; k < frames; ++k) {
+        // The finale's growth: 1 for two seconds, then towards 2 at twenty.
+        const float t = static_cast<float>(k) * 1000.0f / static_cast<float>(fps);
+        const float g = t < 2000 ? 1.0f : 1.0f + (t - 2000) / 18000.0f;
+        const float S = 6.0f * g;
+        Vertex* v = vertices.data();
+        for (const Ant& a : ants) {
+            const Vertex corners[4] = {{a.x + S * (a.s - a.c), a.y - S * (a.s + a.c), 0, 0},
+                                       {a.x - S * (a.c + a.s), a.y + S * (a.c - a.s), 0, 1},
+                                       {a.x + S * (a.c - a.s), a.y + S * (a.s + a.c), 1, 1},
+                                       {a.x + S * (a.c + a.s), a.y + S * (a.s - a.c), 1, 0}};
+            for (int i : {1, 2, 0, 2, 3, 0}) *v++ = corners[i];
+        }
+        renderer.clear(1, 1, 1);
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].s);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        window.present();
+        const Steady::time_point now = Steady::now();
+        times.push_back(msSince(last, now));
+        last = now;
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    return times;
+}
 
 void printStats(const char* label, std::vector<double> ms) {
     if (ms.empty()) {
@@ -227,6 +314,9 @@ int main(int argc, char** argv) {
             }
         }
 
+        std::vector<double> floor;
+        if (drawing) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
+
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("resolution %dx%d\n", width, height);
@@ -238,6 +328,8 @@ int main(int argc, char** argv) {
             printStats(("draws" + std::to_string(p + 1)).c_str(), draws[p]);
         }
         if (drawing) printStats("empty", empty);
+        if (drawing) printStats("floor", floor);
+        for (int p = 0; p < 6; ++p) std::printf("peak%d %.1f\n", p + 1, display.peaks()[p]);
         // To the end of the first present: from the process start (the kernel's record, 10 ms steps)
         // and from the entry of main().
         std::printf("startup %.3f %.3f\n", display.startupSeconds(), msSince(mainEntered, display.firstFrame()) / 1000.0);
