@@ -44,6 +44,11 @@ void fillConvex(Renderer& renderer, const PointList& points, const Colour& colou
     renderer.end();
 }
 
+void colouredVertex(Renderer& renderer, const Point2& p, const Colour& colour) {
+    renderer.colour(colour.r, colour.g, colour.b, colour.a);
+    renderer.vertex(p.x, p.y, 0.0f);
+}
+
 float randomInRange(float lo, float hi, int step) {
     if (lo == hi) return lo;
     const int r = crt::rand() % 10001;

@@ -30,20 +30,15 @@ void FlickerBar::draw(Renderer& renderer, float zoom) {
 
     // The frame deliberately sets no colour: it takes whatever colour is current, which for every
     // bar after the first of a frame is the previous bar's fill.
+    const Point2 corners[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
     renderer.begin(PrimitiveLineLoop);
-    renderer.vertex(a.x, a.y, 0.0f);
-    renderer.vertex(a.x, b.y, 0.0f);
-    renderer.vertex(b.x, b.y, 0.0f);
-    renderer.vertex(b.x, a.y, 0.0f);
+    for (const Point2& p : corners) renderer.vertex(p.x, p.y, 0.0f);
     renderer.end();
 
     renderer.setSmooth(false);
     renderer.colour(colour_.r, colour_.g, colour_.b, colour_.a);
     renderer.begin(PrimitivePolygon);
-    renderer.vertex(a.x, a.y, 1.0f);
-    renderer.vertex(a.x, b.y, 1.0f);
-    renderer.vertex(b.x, b.y, 1.0f);
-    renderer.vertex(b.x, a.y, 1.0f);
+    for (const Point2& p : corners) renderer.vertex(p.x, p.y, 1.0f);
     renderer.end();
 
     renderer.setSmooth(savedSmooth);

@@ -7,11 +7,6 @@
 
 namespace {
 
-void cornerVertex(Renderer& renderer, const Point2& p, const Colour& c) {
-    renderer.colour(c.r, c.g, c.b, c.a);
-    renderer.vertex(p.x, p.y, 0.0f);
-}
-
 class PanelToggle : public Command {
 public:
     explicit PanelToggle(GradientPanel* panel) : panel_(panel) {}
@@ -72,10 +67,10 @@ void GradientPanel::draw(Renderer& renderer) {
     const Colour upper{r, g, b, a};
     const Colour lower{r, g, b + 0.15f, a - 0.2f};
     renderer.begin(PrimitiveQuads);
-    cornerVertex(renderer, corners_[0], upper);
-    cornerVertex(renderer, corners_[1], lower);
-    cornerVertex(renderer, corners_[2], lower);
-    cornerVertex(renderer, corners_[3], upper);
+    colouredVertex(renderer, corners_[0], upper);
+    colouredVertex(renderer, corners_[1], lower);
+    colouredVertex(renderer, corners_[2], lower);
+    colouredVertex(renderer, corners_[3], upper);
     renderer.end();
 
     const bool saved = renderer.isSmooth();
@@ -85,10 +80,10 @@ void GradientPanel::draw(Renderer& renderer) {
     const Colour ends{r, g, b, a / 3.0f - edgeFadeEnds_.currentValue()};
     const Colour sides{r, g, b, a / 3.0f - edgeFadeSides_.currentValue()};
     renderer.begin(PrimitiveLineLoop);
-    cornerVertex(renderer, corners_[0], ends);
-    cornerVertex(renderer, corners_[1], sides);
-    cornerVertex(renderer, corners_[2], sides);
-    cornerVertex(renderer, corners_[3], ends);
+    colouredVertex(renderer, corners_[0], ends);
+    colouredVertex(renderer, corners_[1], sides);
+    colouredVertex(renderer, corners_[2], sides);
+    colouredVertex(renderer, corners_[3], ends);
     renderer.end();
     renderer.setSmooth(saved);
 }

@@ -12,11 +12,6 @@ namespace {
 
 Colour scaled(const Colour& c, float k) { return {c.r * k, c.g * k, c.b * k, 1.0f}; }
 
-void shadedVertex(Renderer& renderer, const Point2& p, const Colour& c) {
-    renderer.colour(c.r, c.g, c.b, c.a);
-    renderer.vertex(p.x, p.y, 0.0f);
-}
-
 }  // namespace
 
 GrassBlade::GrassBlade(float x, float y)
@@ -83,22 +78,22 @@ void GrassBlade::update(Renderer& renderer) {
     const Colour& c = colour_;
     const Colour darker{c.r - 0.05f, c.g - 0.05f, c.b - 0.05f, 1.0f};
     renderer.begin(PrimitiveQuads);
-    shadedVertex(renderer, quad_[0], darker);
-    shadedVertex(renderer, quad_[1], c);
-    shadedVertex(renderer, quad_[2], c);
-    shadedVertex(renderer, quad_[3], darker);
+    colouredVertex(renderer, quad_[0], darker);
+    colouredVertex(renderer, quad_[1], c);
+    colouredVertex(renderer, quad_[2], c);
+    colouredVertex(renderer, quad_[3], darker);
     renderer.end();
 
     // Both long sides and the tip; the foot is hidden under the ground strip.
     const bool saved = renderer.isSmooth();
     renderer.setSmooth(true);
     renderer.begin(PrimitiveLines);
-    shadedVertex(renderer, quad_[0], tipEdgeColour_);
-    shadedVertex(renderer, quad_[1], baseEdgeColour_);
-    shadedVertex(renderer, quad_[2], baseEdgeColour_);
-    shadedVertex(renderer, quad_[3], tipEdgeColour_);
-    shadedVertex(renderer, quad_[3], tipEdgeColour_);
-    shadedVertex(renderer, quad_[0], tipEdgeColour_);
+    colouredVertex(renderer, quad_[0], tipEdgeColour_);
+    colouredVertex(renderer, quad_[1], baseEdgeColour_);
+    colouredVertex(renderer, quad_[2], baseEdgeColour_);
+    colouredVertex(renderer, quad_[3], tipEdgeColour_);
+    colouredVertex(renderer, quad_[3], tipEdgeColour_);
+    colouredVertex(renderer, quad_[0], tipEdgeColour_);
     renderer.end();
     renderer.setSmooth(saved);
     drawn_ = true;
@@ -174,9 +169,9 @@ void GrassField::update(Renderer& renderer) {
     const Colour& g = groundColour_;
     const Colour lower{g.r + 0.1f, g.g + 0.1f, g.b + 0.1f, 1.0f};
     renderer.begin(PrimitiveQuads);
-    shadedVertex(renderer, ground_[0], g);
-    shadedVertex(renderer, ground_[1], lower);
-    shadedVertex(renderer, ground_[2], lower);
-    shadedVertex(renderer, ground_[3], g);
+    colouredVertex(renderer, ground_[0], g);
+    colouredVertex(renderer, ground_[1], lower);
+    colouredVertex(renderer, ground_[2], lower);
+    colouredVertex(renderer, ground_[3], g);
     renderer.end();
 }

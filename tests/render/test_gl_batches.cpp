@@ -25,16 +25,6 @@ protected:
         renderer.flush();
     }
 
-    // The whole window, bottom row first.
-    static std::vector<uint8_t> frame() {
-        int w = 0, h = 0;
-        platform::drawableSize(w, h);
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
 
     static void clearTo(float grey) {
         glClearColor(grey, grey, grey, 0);
@@ -123,13 +113,13 @@ TEST_F(GLBatchTest, EveryShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
         c.through(renderer);
         c.through(renderer);  // twice in one batch: translucent overlap shows the order as well
         renderer.flush();
-        const std::vector<uint8_t> batched = frame();
+        const std::vector<uint8_t> batched = testgl::wholeFrame();
 
         // The renderer left OpenGL in the state it drew with: the same shape straight on top of it.
         clearTo(0.3f);
         c.straight();
         c.straight();
-        const std::vector<uint8_t> straight = frame();
+        const std::vector<uint8_t> straight = testgl::wholeFrame();
         size_t differing = 0;
         for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != straight[i];
         EXPECT_EQ(differing, 0u) << c.name;

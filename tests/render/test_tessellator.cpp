@@ -34,15 +34,6 @@ protected:
         renderer.flush();
     }
 
-    static std::vector<uint8_t> frame() {
-        int w = 0, h = 0;
-        platform::drawableSize(w, h);
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
 
     static bool blank(const std::vector<uint8_t>& pixels) {
         for (size_t i = 0; i < pixels.size(); i += 4)
@@ -63,19 +54,19 @@ TEST_F(TessellatorTest, ConcaveOutlineIsFilledWithoutItsNotchWhicheverTheWinding
         EXPECT_TRUE(white(testgl::pixelAtVirtual(x, y))) << x << "," << y;
     for (auto [x, y] : {std::pair{250, 150}, {210, 190}, {290, 110}, {50, 50}, {350, 250}})
         EXPECT_TRUE(black(testgl::pixelAtVirtual(x, y))) << "notch/outside " << x << "," << y;
-    const std::vector<uint8_t> forward = frame();
+    const std::vector<uint8_t> forward = testgl::wholeFrame();
 
     glClear(GL_COLOR_BUFFER_BIT);
     PointList reversed(lShape.rbegin(), lShape.rend());
     fill(reversed, 1, 1, 1, 1);
-    EXPECT_TRUE(forward == frame()) << "clockwise and anticlockwise outlines must fill the same pixels";
+    EXPECT_TRUE(forward == testgl::wholeFrame()) << "clockwise and anticlockwise outlines must fill the same pixels";
 }
 
 TEST_F(TessellatorTest, OutlinesWithoutAreaDrawNothing) {
     for (const PointList& outline : {PointList{}, PointList{{10, 10}}, PointList{{10, 10}, {300, 300}},
                                      PointList{{10, 10}, {100, 100}, {300, 300}}}) {
         fill(outline, 1, 1, 1, 1);
-        EXPECT_TRUE(blank(frame())) << outline.size() << " points";
+        EXPECT_TRUE(blank(testgl::wholeFrame())) << outline.size() << " points";
     }
 }
 

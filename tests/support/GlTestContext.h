@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -36,6 +37,17 @@ inline Rgba pixelAt(int x, int y) {
     Rgba p{};
     glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
     return p;
+}
+
+// The whole back buffer as RGBA bytes, bottom row first.
+inline std::vector<uint8_t> wholeFrame() {
+    int w = 0, h = 0;
+    platform::drawableSize(w, h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 // The pixel under virtual-space point (vx, vy) of the 640 x 480 space.
