@@ -15,7 +15,8 @@ int cellOf(float v, int count) {
 }  // namespace
 
 CellSpan CoverageGrid::span(float minX, float minY, float maxX, float maxY) {
-    if (std::isnan(minX) || std::isnan(minY) || std::isnan(maxX) || std::isnan(maxY)) return {0, 0, Columns - 1, Rows - 1};
+    if (std::isnan(minX) || std::isnan(minY) || std::isnan(maxX) || std::isnan(maxY))
+        return {0, 0, Columns - 1, Rows - 1};
     if (minX > maxX) std::swap(minX, maxX);
     if (minY > maxY) std::swap(minY, maxY);
     return {cellOf(minX, Columns), cellOf(minY, Rows), cellOf(maxX, Columns), cellOf(maxY, Rows)};

@@ -12,10 +12,13 @@ constexpr float Cell = CoverageGrid::CellSize;
 constexpr int LastColumn = CoverageGrid::Columns - 1;
 constexpr int LastRow = CoverageGrid::Rows - 1;
 
-bool sameSpan(const CellSpan& a, const CellSpan& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+bool sameSpan(const CellSpan& a, const CellSpan& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
 
 TEST(CoverageGrid, RectanglesBecomeTheCellsTheyReachClampedToTheScreen) {
-    static_assert(CoverageGrid::Columns * CoverageGrid::CellSize == 640 && CoverageGrid::Rows * CoverageGrid::CellSize == 480);
+    static_assert(CoverageGrid::Columns * CoverageGrid::CellSize == 640 &&
+                  CoverageGrid::Rows * CoverageGrid::CellSize == 480);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
@@ -46,12 +49,18 @@ TEST(CoverageGrid, TheLatestBatchOverTheCellsAPrimitiveReaches) {
         int latest;
     };
     const Case cases[] = {
-        {{0, 0, 9, 9}, -1},  {{10, 10, 10, 10}, 3}, {{12, 12, 12, 12}, 3},
-        {{13, 13, 20, 20}, 1}, {{5, 5, 11, 11}, 3},   {{0, LastRow - 1, 0, LastRow}, CoverageGrid::MaxBatch},
-        {all, CoverageGrid::MaxBatch}, {{5, 5, 4, 5}, -1},  // empty
+        {{0, 0, 9, 9}, -1},
+        {{10, 10, 10, 10}, 3},
+        {{12, 12, 12, 12}, 3},
+        {{13, 13, 20, 20}, 1},
+        {{5, 5, 11, 11}, 3},
+        {{0, LastRow - 1, 0, LastRow}, CoverageGrid::MaxBatch},
+        {all, CoverageGrid::MaxBatch},
+        {{5, 5, 4, 5}, -1},  // empty
     };
     for (const Case& c : cases)
-        EXPECT_EQ(grid.latest(c.cells), c.latest) << c.cells.x0 << "," << c.cells.y0 << " .. " << c.cells.x1 << "," << c.cells.y1;
+        EXPECT_EQ(grid.latest(c.cells), c.latest)
+            << c.cells.x0 << "," << c.cells.y0 << " .. " << c.cells.x1 << "," << c.cells.y1;
     grid.clear();
     EXPECT_EQ(grid.latest(all), -1);
 }

@@ -25,7 +25,6 @@ protected:
         renderer.flush();
     }
 
-
     static void clearTo(float grey) {
         glClearColor(grey, grey, grey, 0);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -45,15 +44,17 @@ const std::vector<Corner> pentagon{{100.3f, 40.7f, 1, 0, 0, 0.9f},
                                    {190.1f, 230.9f, 0, 0, 1, 0.7f},
                                    {80.8f, 210.4f, 1, 1, 0, 0.3f},
                                    {40.2f, 120.5f, 0, 1, 1, 1.0f}};
-const std::vector<Corner> quads{{300.5f, 40.2f, 1, 0, 0, 1},   {310.1f, 200.7f, 0, 1, 0, 0.4f},
+const std::vector<Corner> quads{{300.5f, 40.2f, 1, 0, 0, 1},     {310.1f, 200.7f, 0, 1, 0, 0.4f},
                                 {420.9f, 220.3f, 0, 0, 1, 0.8f}, {440.4f, 30.6f, 1, 1, 1, 0.6f},
                                 {460.2f, 60.1f, 1, 0, 1, 1},     {470.7f, 180.8f, 0, 0, 0, 0.5f},
                                 {600.3f, 170.2f, 1, 1, 0, 0.9f}, {590.6f, 50.4f, 0, 1, 1, 0.2f}};
-const std::vector<Corner> strip{{40.5f, 300.2f, 1, 0, 0, 1},    {60.1f, 440.7f, 0, 1, 0, 0.6f},
+const std::vector<Corner> strip{{40.5f, 300.2f, 1, 0, 0, 1},     {60.1f, 440.7f, 0, 1, 0, 0.6f},
                                 {140.9f, 290.3f, 0, 0, 1, 0.8f}, {170.4f, 450.6f, 1, 1, 1, 0.5f},
                                 {260.2f, 310.1f, 1, 0, 1, 1},    {250.7f, 430.8f, 0, 1, 1, 0.7f}};
-const std::vector<Corner> loop{{330.4f, 300.3f, 1, 1, 1, 1},    {610.2f, 320.9f, 1, 0, 0, 0.8f},
-                               {580.7f, 460.1f, 0, 1, 0, 0.6f}, {350.9f, 440.6f, 0, 0, 1, 0.9f},
+const std::vector<Corner> loop{{330.4f, 300.3f, 1, 1, 1, 1},
+                               {610.2f, 320.9f, 1, 0, 0, 0.8f},
+                               {580.7f, 460.1f, 0, 1, 0, 0.6f},
+                               {350.9f, 440.6f, 0, 0, 1, 0.9f},
                                {420.1f, 350.2f, 1, 1, 0, 0.5f}};
 
 template <typename Corners>
@@ -127,15 +128,26 @@ TEST_F(GLBatchTest, EveryShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
 }
 
 TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesSplit) {
-    const auto fill = [&](float x) { drawThrough(renderer, PrimitivePolygon, {{x, 10, 1, 1, 1, 1}, {x + 5, 10, 1, 1, 1, 1}, {x, 15, 1, 1, 1, 1}}); };
-    const auto line = [&](float x) { drawThrough(renderer, PrimitiveLines, {{x, 20, 1, 1, 1, 1}, {x + 5, 20, 1, 1, 1, 1}}); };
+    const auto fill = [&](float x) {
+        drawThrough(renderer, PrimitivePolygon, {{x, 10, 1, 1, 1, 1}, {x + 5, 10, 1, 1, 1, 1}, {x, 15, 1, 1, 1, 1}});
+    };
+    const auto line = [&](float x) {
+        drawThrough(renderer, PrimitiveLines, {{x, 20, 1, 1, 1, 1}, {x + 5, 20, 1, 1, 1, 1}});
+    };
     struct Case {
         const char* name;
         std::function<void()> draw;
         uint64_t draws;
     };
     const Case cases[] = {
-        {"100 fills, colours apart", [&] { for (int i = 0; i < 100; ++i) { renderer.colour(0, 0, 1, 1); fill(i * 6.0f); } }, 1},
+        {"100 fills, colours apart",
+         [&] {
+             for (int i = 0; i < 100; ++i) {
+                 renderer.colour(0, 0, 1, 1);
+                 fill(i * 6.0f);
+             }
+         },
+         1},
         {"fills with line width and line smoothing changing between them",
          [&] {
              for (int i = 0; i < 10; ++i) {
@@ -155,18 +167,47 @@ TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesS
              renderer.setSmooth(false);
          },
          1},
-        {"a fill, lines far from it, a fill: the second fill joins the first", [&] { fill(0); line(100); line(200); fill(300); }, 2},
-        {"a fill, a line over it, a fill over the line: three in order", [&] { fill(0); line(0); drawThrough(renderer, PrimitivePolygon, {{0, 18, 1, 1, 1, 1}, {5, 18, 1, 1, 1, 1}, {0, 22, 1, 1, 1, 1}}); }, 3},
+        {"a fill, lines far from it, a fill: the second fill joins the first",
+         [&] {
+             fill(0);
+             line(100);
+             line(200);
+             fill(300);
+         },
+         2},
+        {"a fill, a line over it, a fill over the line: three in order",
+         [&] {
+             fill(0);
+             line(0);
+             drawThrough(renderer, PrimitivePolygon, {{0, 18, 1, 1, 1, 1}, {5, 18, 1, 1, 1, 1}, {0, 22, 1, 1, 1, 1}});
+         },
+         3},
         {"fills alternating with lines, all apart: two batches",
          [&] {
              for (int i = 0; i < 50; ++i) {
                  fill(i * 12.0f);
-                 drawThrough(renderer, PrimitiveLines, {{i * 12.0f, 100, 1, 1, 1, 1}, {i * 12.0f + 5, 100, 1, 1, 1, 1}});
+                 drawThrough(renderer, PrimitiveLines,
+                             {{i * 12.0f, 100, 1, 1, 1, 1}, {i * 12.0f + 5, 100, 1, 1, 1, 1}});
              }
          },
          2},
-        {"smoothing lines on and off, crossing", [&] { line(0); renderer.setSmooth(true); line(2); renderer.setSmooth(false); line(4); }, 3},
-        {"line widths", [&] { line(0); renderer.setLineWidth(2.0f); line(10); renderer.setLineWidth(1.0f); }, 2},
+        {"smoothing lines on and off, crossing",
+         [&] {
+             line(0);
+             renderer.setSmooth(true);
+             line(2);
+             renderer.setSmooth(false);
+             line(4);
+         },
+         3},
+        {"line widths",
+         [&] {
+             line(0);
+             renderer.setLineWidth(2.0f);
+             line(10);
+             renderer.setLineWidth(1.0f);
+         },
+         2},
         {"nothing drawn", [] {}, 0},
     };
     for (const Case& c : cases) {
@@ -180,13 +221,15 @@ TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesS
 
 TEST_F(GLBatchTest, LaterPrimitivesCoverEarlierOnesAcrossBatchesAndClears) {
     // Red fill, a white smoothed line 4 wide across it, a blue fill over the line's middle.
-    drawThrough(renderer, PrimitivePolygon, {{100, 100, 1, 0, 0, 1}, {300, 100, 1, 0, 0, 1}, {300, 300, 1, 0, 0, 1}, {100, 300, 1, 0, 0, 1}});
+    drawThrough(renderer, PrimitivePolygon,
+                {{100, 100, 1, 0, 0, 1}, {300, 100, 1, 0, 0, 1}, {300, 300, 1, 0, 0, 1}, {100, 300, 1, 0, 0, 1}});
     renderer.setSmooth(true);
     renderer.setLineWidth(4.0f);
     drawThrough(renderer, PrimitiveLines, {{50, 200, 1, 1, 1, 1}, {350, 200, 1, 1, 1, 1}});
     renderer.setLineWidth(1.0f);
     renderer.setSmooth(false);
-    drawThrough(renderer, PrimitivePolygon, {{180, 150, 0, 0, 1, 1}, {220, 150, 0, 0, 1, 1}, {220, 250, 0, 0, 1, 1}, {180, 250, 0, 0, 1, 1}});
+    drawThrough(renderer, PrimitivePolygon,
+                {{180, 150, 0, 0, 1, 1}, {220, 150, 0, 0, 1, 1}, {220, 250, 0, 0, 1, 1}, {180, 250, 0, 0, 1, 1}});
     renderer.flush();
     const testgl::Rgba onLine = testgl::pixelAtVirtual(120, 200);
     const testgl::Rgba covered = testgl::pixelAtVirtual(200, 200);
@@ -210,13 +253,16 @@ TEST_F(GLBatchTest, AFrameThatRepeatsAllocatesNothing) {
         for (int i = 0; i < 3000; ++i) {
             const float x = static_cast<float>(i % 600);
             renderer.setSmooth(false);
-            drawThrough(renderer, PrimitiveQuads, {{x, 10, 0, 1, 0, 1}, {x, 50, 0, 1, 0, 1}, {x + 4, 50, 0, 1, 0, 1}, {x + 4, 10, 0, 1, 0, 1}});
+            drawThrough(renderer, PrimitiveQuads,
+                        {{x, 10, 0, 1, 0, 1}, {x, 50, 0, 1, 0, 1}, {x + 4, 50, 0, 1, 0, 1}, {x + 4, 10, 0, 1, 0, 1}});
             renderer.setSmooth(true);
             drawThrough(renderer, PrimitiveLines, {{x, 10, 0, 0.5f, 0, 1}, {x, 50, 0, 0.5f, 0, 1}});
         }
         renderer.setTexturing(true);
         renderer.bindTexture(&sprite);
-        for (int i = 0; i < 6000; ++i) drawThrough(renderer, 16, {{10, 100, 0, 0, 0, 1}, {10, 120, 0, 0, 0, 1}, {30, 120, 0, 0, 0, 1}, {30, 100, 0, 0, 0, 1}});
+        for (int i = 0; i < 6000; ++i)
+            drawThrough(renderer, 16,
+                        {{10, 100, 0, 0, 0, 1}, {10, 120, 0, 0, 0, 1}, {30, 120, 0, 0, 0, 1}, {30, 100, 0, 0, 0, 1}});
         renderer.setTexturing(false);
         renderer.flush();
     };
