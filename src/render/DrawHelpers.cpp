@@ -44,9 +44,14 @@ void fillConvex(Renderer& renderer, const PointList& points, const Colour& colou
     renderer.end();
 }
 
-void colouredVertex(Renderer& renderer, const Point2& p, const Colour& colour) {
-    renderer.colour(colour.r, colour.g, colour.b, colour.a);
-    renderer.vertex(p.x, p.y, 0.0f);
+void twoToneQuad(Renderer& renderer, int primitive, const Point2* corners, const Colour& outer, const Colour& inner) {
+    renderer.begin(primitive);
+    for (int i = 0; i < 4; ++i) {
+        const Colour& c = i == 0 || i == 3 ? outer : inner;
+        renderer.colour(c.r, c.g, c.b, c.a);
+        renderer.vertex(corners[i].x, corners[i].y, 0.0f);
+    }
+    renderer.end();
 }
 
 float randomInRange(float lo, float hi, int step) {

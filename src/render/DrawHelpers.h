@@ -11,8 +11,9 @@ void strokeOutline(Renderer& renderer, const PointList& points, const Colour& co
 // One convex polygon, its edges never smoothed (the renderer's smoothing flag stays as it was).
 void fillConvex(Renderer& renderer, const PointList& points, const Colour& colour,
                 Point2 offset = ZeroOffset, Point2 scale = UnitScale);
-// One vertex at depth 0 in its own colour, for shapes shaded from corner to corner.
-void colouredVertex(Renderer& renderer, const Point2& p, const Colour& colour);
+// Four corners as one primitive (quads or a line loop) at depth 0, shaded from side to side:
+// corners 0 and 3 in `outer`, 1 and 2 in `inner`.
+void twoToneQuad(Renderer& renderer, int primitive, const Point2* corners, const Colour& outer, const Colour& inner);
 float randomInRange(float lo, float hi, int step);
 float clampToRange(float lo, float hi, float x);
 void zoomAboutCentre(Point2& point, float factor);

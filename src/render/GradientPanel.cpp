@@ -66,12 +66,7 @@ void GradientPanel::draw(Renderer& renderer) {
     // The lower edge is a little bluer and more transparent than the upper one.
     const Colour upper{r, g, b, a};
     const Colour lower{r, g, b + 0.15f, a - 0.2f};
-    renderer.begin(PrimitiveQuads);
-    colouredVertex(renderer, corners_[0], upper);
-    colouredVertex(renderer, corners_[1], lower);
-    colouredVertex(renderer, corners_[2], lower);
-    colouredVertex(renderer, corners_[3], upper);
-    renderer.end();
+    twoToneQuad(renderer, PrimitiveQuads, corners_.data(), upper, lower);
 
     const bool saved = renderer.isSmooth();
     renderer.setSmooth(true);
@@ -79,11 +74,6 @@ void GradientPanel::draw(Renderer& renderer) {
     renderer.setLineWidth(2.0f);
     const Colour ends{r, g, b, a / 3.0f - edgeFadeEnds_.currentValue()};
     const Colour sides{r, g, b, a / 3.0f - edgeFadeSides_.currentValue()};
-    renderer.begin(PrimitiveLineLoop);
-    colouredVertex(renderer, corners_[0], ends);
-    colouredVertex(renderer, corners_[1], sides);
-    colouredVertex(renderer, corners_[2], sides);
-    colouredVertex(renderer, corners_[3], ends);
-    renderer.end();
+    twoToneQuad(renderer, PrimitiveLineLoop, corners_.data(), ends, sides);
     renderer.setSmooth(saved);
 }

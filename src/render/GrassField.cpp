@@ -77,23 +77,19 @@ void GrassBlade::update(Renderer& renderer) {
     // The tip a shade darker than the foot.
     const Colour& c = colour_;
     const Colour darker{c.r - 0.05f, c.g - 0.05f, c.b - 0.05f, 1.0f};
-    renderer.begin(PrimitiveQuads);
-    colouredVertex(renderer, quad_[0], darker);
-    colouredVertex(renderer, quad_[1], c);
-    colouredVertex(renderer, quad_[2], c);
-    colouredVertex(renderer, quad_[3], darker);
-    renderer.end();
+    twoToneQuad(renderer, PrimitiveQuads, quad_.data(), darker, c);
 
     // Both long sides and the tip; the foot is hidden under the ground strip.
     const bool saved = renderer.isSmooth();
     renderer.setSmooth(true);
+    // Sides 0-1 and 2-3 as segments, then the tip 3-0 in the tip's colour.
+    const Point2 edges[6] = {quad_[0], quad_[1], quad_[2], quad_[3], quad_[3], quad_[0]};
     renderer.begin(PrimitiveLines);
-    colouredVertex(renderer, quad_[0], tipEdgeColour_);
-    colouredVertex(renderer, quad_[1], baseEdgeColour_);
-    colouredVertex(renderer, quad_[2], baseEdgeColour_);
-    colouredVertex(renderer, quad_[3], tipEdgeColour_);
-    colouredVertex(renderer, quad_[3], tipEdgeColour_);
-    colouredVertex(renderer, quad_[0], tipEdgeColour_);
+    for (int i = 0; i < 6; ++i) {
+        const Colour& e = i == 1 || i == 2 ? baseEdgeColour_ : tipEdgeColour_;
+        renderer.colour(e.r, e.g, e.b, e.a);
+        renderer.vertex(edges[i].x, edges[i].y, 0.0f);
+    }
     renderer.end();
     renderer.setSmooth(saved);
     drawn_ = true;
@@ -168,10 +164,5 @@ void GrassField::update(Renderer& renderer) {
     // Lighter towards the bottom.
     const Colour& g = groundColour_;
     const Colour lower{g.r + 0.1f, g.g + 0.1f, g.b + 0.1f, 1.0f};
-    renderer.begin(PrimitiveQuads);
-    colouredVertex(renderer, ground_[0], g);
-    colouredVertex(renderer, ground_[1], lower);
-    colouredVertex(renderer, ground_[2], lower);
-    colouredVertex(renderer, ground_[3], g);
-    renderer.end();
+    twoToneQuad(renderer, PrimitiveQuads, ground_.data(), g, lower);
 }

@@ -2,37 +2,32 @@
 
 #include "render/Renderer.h"
 
-PrimitiveAssembler::Output PrimitiveAssembler::outputOf(int primitive) {
+PrimitiveAssembler::Shape PrimitiveAssembler::shapeOf(int primitive) {
     switch (primitive) {
-    case PrimitiveLines:
-    case PrimitiveLineLoop:
-        return Output::Lines;
+    case PrimitiveLines: return Shape::Lines;
+    case PrimitiveLineLoop: return Shape::LineLoop;
     case PrimitivePolygon:
     case 8:
-    case 16:
-    case PrimitiveQuads:
-    case PrimitiveTriangles:
-    case PrimitiveTriangleFan:
-    case PrimitiveTriangleStrip:
-        return Output::Triangles;
-    default:
-        return Output::Nothing;
+    case 16: return Shape::Polygon;
+    case PrimitiveQuads: return Shape::Quads;
+    case PrimitiveTriangles: return Shape::Triangles;
+    case PrimitiveTriangleFan: return Shape::Fan;
+    case PrimitiveTriangleStrip: return Shape::Strip;
+    default: return Shape::Nothing;
+    }
+}
+
+PrimitiveAssembler::Output PrimitiveAssembler::outputOf(int primitive) {
+    switch (shapeOf(primitive)) {
+    case Shape::Nothing: return Output::Nothing;
+    case Shape::Lines:
+    case Shape::LineLoop: return Output::Lines;
+    default: return Output::Triangles;
     }
 }
 
 void PrimitiveAssembler::begin(int primitive, std::vector<BatchVertex>& out) {
-    switch (primitive) {
-    case PrimitiveLines: shape_ = Shape::Lines; break;
-    case PrimitiveLineLoop: shape_ = Shape::LineLoop; break;
-    case PrimitivePolygon:
-    case 8:
-    case 16: shape_ = Shape::Polygon; break;
-    case PrimitiveQuads: shape_ = Shape::Quads; break;
-    case PrimitiveTriangles: shape_ = Shape::Triangles; break;
-    case PrimitiveTriangleFan: shape_ = Shape::Fan; break;
-    case PrimitiveTriangleStrip: shape_ = Shape::Strip; break;
-    default: shape_ = Shape::Nothing; break;
-    }
+    shape_ = shapeOf(primitive);
     out_ = shape_ == Shape::Nothing ? nullptr : &out;
     count_ = 0;
 }

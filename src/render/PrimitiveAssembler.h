@@ -27,6 +27,7 @@ public:
 
 private:
     enum class Shape { Nothing, Lines, LineLoop, Polygon, Quads, Triangles, Fan, Strip };
+    static Shape shapeOf(int primitive);
     void triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
     void segment(const BatchVertex& a, const BatchVertex& b);
 

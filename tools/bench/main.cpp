@@ -162,8 +162,6 @@ std::vector<double> crowdFloor(GLRenderer& renderer, Display& window, int fps, s
     renderer.setTexturing(true);
     renderer.setSmooth(true);
     renderer.bindTexture(ImageCache::instance().get("data/test_ants/frame1.png"));
-    renderer.begin(PrimitivePolygon);
-    renderer.end();
     renderer.colour(0, 0, 0, 1);
     renderer.begin(PrimitivePolygon);
     for (int i = 0; i < 3; ++i) renderer.vertex(-10, -10, 1);
