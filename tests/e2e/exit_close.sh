@@ -35,8 +35,7 @@ end_with_credits() {
     [[ -z $(show_window) ]] || fail "$1 at $2 s: the show's window is still open under the credits box"
     [[ $BOX_NAME == '(has no name):'* ]] || fail "$1 at $2 s: the credits box has a caption: $BOX_NAME"
     expect_desktop_mode "$1 at $2 s, under the credits box"
-    sleep 0.3
-    xdotool key --window "$BOX" Return 2>/dev/null
+    press_until_gone 10 "$BOX" Return
     wait_exit 15
     expect_status 0 "$1 at $2 s"
     grep -qi 'failed\|error' "$ERR" && fail "$1 at $2 s: errors on stderr"

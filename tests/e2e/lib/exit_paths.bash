@@ -70,11 +70,15 @@ expect_status() {
 # find_error_box: sets BOX and BOX_NAME to a message box shown now, if any: a viewable top-level
 # window not named as the show's window. Judged by name, not by id: the show's window may vanish
 # between two looks, and X may give a box the id a window of a closed connection had.
+# The name is read again once the window is seen viewable: a listing can catch the show's window
+# just made, before its title is set, and the title is always set before the window is mapped.
 find_error_box() {
     local id name
     while IFS='|' read -r id name _; do
         [[ -z $name || $name == *"$TITLE"* ]] && continue
         xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        name=$(top_windows | grep "^$id|" | cut -d'|' -f2)
+        [[ -z $name || $name == *"$TITLE"* ]] && continue
         BOX=$id
         BOX_NAME=$name
         return 0
@@ -101,8 +105,7 @@ expect_generic_box() {
     [[ $BOX_NAME == '(has no name):'* ]] || fail "$1: the error box has a caption ($BOX_NAME), expected none"
     [[ -z $(show_window) ]] || fail "$1: the show's window is still up under the error box"
     expect_desktop_mode "$1, under the error box"
-    sleep 0.3
-    xdotool key --window "$BOX" Return 2>/dev/null
+    press_until_gone 10 "$BOX" Return
     wait_exit 15
     expect_status 254 "$1"
 }
