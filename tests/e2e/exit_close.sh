@@ -78,14 +78,14 @@ end_of_show() {
 }
 
 for how in close INT TERM; do
-    end_with_credits "$how" 1
-    end_with_credits "$how" 8
-    end_with_credits "$how" 2 full
+    try_case end_with_credits "$how" 1
+    try_case end_with_credits "$how" 8
+    try_case end_with_credits "$how" 2 full
 done
 for how in close INT TERM; do
-    for at in 0 0.7 2.5 7; do end_quietly "$how" "$at"; done
-    end_quietly "$how" 1.5 full
+    for at in 0 0.7 2.5 7; do try_case end_quietly "$how" "$at"; done
+    try_case end_quietly "$how" 1.5 full
 done
-end_of_show
+try_case end_of_show
 
 echo "PASS: window close, SIGINT, SIGTERM and the end -> normal shutdown, credits box, status 0, desktop mode back"

@@ -66,11 +66,11 @@ escape_in_part() {  # escape_in_part N [full]
     echo "ok: Escape in part $part${full:+ (full screen)}, at $((10#$reached)) ms of show time"
 }
 
-for at in 0.3 2 4.5; do escape_at "$at" "in the lead-in at ${at} s"; done
-for at in 7.5 11; do escape_at "$at" "in the clouds part at ${at} s"; done
-escape_at 1 "in full screen in the lead-in at 1 s" full
-escape_at 8 "in full screen in the clouds part at 8 s" full
-for part in 3 4; do escape_in_part "$part"; done
-escape_in_part 5 full
+for at in 0.3 2 4.5; do try_case escape_at "$at" "in the lead-in at ${at} s"; done
+for at in 7.5 11; do try_case escape_at "$at" "in the clouds part at ${at} s"; done
+try_case escape_at 1 "in full screen in the lead-in at 1 s" full
+try_case escape_at 8 "in full screen in the clouds part at 8 s" full
+for part in 3 4; do try_case escape_in_part "$part"; done
+try_case escape_in_part 5 full
 
 echo "PASS: Escape in each part -> status 0 at once, no boxes, the desktop's mode back"

@@ -24,20 +24,28 @@ generic_failure() {
 
 # ---- no sound device ----
 # A driver that does not exist and a device that cannot be opened both leave the show without sound.
-launch_env "$BUILD_DIR" "SDL_AUDIODRIVER=nosuchdriver" fullscreen=false credits=false
-generic_failure "no audio driver" 'rulo_p: (no audio|cannot open the audio device)'
+audio_failure() {  # audio_failure WHAT "VAR=VALUE ..." ARGS...
+    local what=$1 extra=$2
+    shift 2
+    launch_env "$BUILD_DIR" "$extra" "$@" credits=false
+    generic_failure "$what" 'rulo_p: (no audio|cannot open the audio device)'
+}
+try_case audio_failure "no audio driver" "SDL_AUDIODRIVER=nosuchdriver" fullscreen=false
 # shellcheck disable=SC2086
-launch_env "$BUILD_DIR" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/out.raw" $FULLSCREEN credits=false
-generic_failure "an audio device that cannot be opened" 'rulo_p: (no audio|cannot open the audio device)'
+try_case audio_failure "an audio device that cannot be opened" \
+    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/dir/out.raw" $FULLSCREEN
 
 # ---- display modes that cannot be had: the box comes before any window of the show ----
+mode_failure() {  # mode_failure "fullscreen=... xres=... yres=..."
+    # shellcheck disable=SC2086
+    launch "$BUILD_DIR" $1 credits=false
+    wait_error_box 30
+    [[ -z $(show_window) ]] || fail "$1: the show's window is up beside the error box"
+    generic_failure "$1" 'rulo_p: cannot open'
+}
 for mode in "fullscreen=true xres=0 yres=0" "fullscreen=false xres=-640 yres=480" \
             "fullscreen=true xres=100000 yres=100000" "fullscreen=false xres=100000 yres=100000"; do
-    # shellcheck disable=SC2086
-    launch "$BUILD_DIR" $mode credits=false
-    wait_error_box 30
-    [[ -z $(show_window) ]] || fail "$mode: the show's window is up beside the error box"
-    generic_failure "$mode" 'rulo_p: cannot open'
+    try_case mode_failure "$mode"
 done
 
 # ---- data.rulo: corrupt, not a file, or without an entry the show needs ----
@@ -51,18 +59,18 @@ data_failure() {  # data_failure WHAT CAUSE_REGEX (data.rulo is in place in $dir
 }
 
 printf 'This is not an archive.\n' >"$dir/data.rulo"
-data_failure "a text file as data.rulo" "data.rulo.*not a data archive"
+try_case data_failure "a text file as data.rulo" "data.rulo.*not a data archive"
 head -c 600000 "$BUILD_DIR/data.rulo" >"$dir/data.rulo"
-data_failure "a truncated data.rulo" "zlib uncompression failed.*data.rulo"
+try_case data_failure "a truncated data.rulo" "zlib uncompression failed.*data.rulo"
 # The clouds alone, packed, then the index made to promise 2 GB: far more than the block can inflate to.
 mkdir -p "$WORK/clouds/data"
 cp -r "$BUILD_DIR/data-src/data/clouds" "$WORK/clouds/data/"
 "$BUILD_DIR/rulo_pack" pack "$WORK/clouds.rulo" "$WORK/clouds" || fail "packing the clouds failed"
 LC_ALL=C sed '2s/Size=[0-9]*/Size=2000000000/' "$WORK/clouds.rulo" >"$dir/data.rulo"
 grep -qa 'Size=2000000000' "$dir/data.rulo" || fail "could not forge the declared size"
-data_failure "a data.rulo that declares 2 GB" "data.rulo.*cannot hold the declared"
+try_case data_failure "a data.rulo that declares 2 GB" "data.rulo.*cannot hold the declared"
 mkdir "$dir/data.rulo"
-data_failure "a directory named data.rulo" "data.rulo"
+try_case data_failure "a directory named data.rulo" "data.rulo"
 
 # Archives made by our packer from the generated data, less one file.
 for missing in data/clouds/cloud1.txt data/small_ants/frame3.png rulo_p.mp3; do
@@ -71,7 +79,7 @@ for missing in data/clouds/cloud1.txt data/small_ants/frame3.png rulo_p.mp3; do
     cp -r "$BUILD_DIR/data-src/." "$staged"
     rm "$staged/$missing"
     "$BUILD_DIR/rulo_pack" pack "$dir/data.rulo" "$staged" || fail "packing without $missing failed"
-    data_failure "a data.rulo without $missing" "$(printf '%s' "$missing" | sed 's/[.]/[.]/g')"
+    try_case data_failure "a data.rulo without $missing" "$(printf '%s' "$missing" | sed 's/[.]/[.]/g')"
 done
 
 echo "PASS: no sound, impossible display modes and bad data -> generic Diver box, status 254, cause on stderr"

@@ -54,6 +54,17 @@ sys.exit(0 if ok else 1)
 PY
 }
 
+# try_case FUNCTION ARGS...: runs one case of a script in a subshell, and once more when
+# LeakSanitizer's own check crashed at exit ("Tracer caught signal"): it stops every thread from
+# a thread of its own, which now and then faults while the driver's threads run, with no leak
+# found and no fault of the run. Any other failure ends the script.
+try_case() {
+    ("$@") && return 0
+    grep -q 'Tracer caught signal' "$ERR" 2>/dev/null || exit 1
+    echo "note: LeakSanitizer's check crashed at exit (not a leak report); the case runs again: $*"
+    ("$@") || exit 1
+}
+
 # A sanitizer build writes its reports to stderr; a plain build writes nothing of the kind.
 expect_no_sanitizer_report() {
     if grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer' "$ERR"; then
