@@ -85,7 +85,7 @@ CellSpan GLRenderer::reach() const {
     }
     const bool lines = primitiveState_.output == PrimitiveAssembler::Output::Lines;
     const float pixels = FringePixels + (lines ? primitiveState_.lineWidth / 2.0f : 0.0f);
-    const float margin = pixels / std::min(pixelsPerUnitX_, pixelsPerUnitY_);
+    const float margin = pixels / pixelsPerUnit_;
     return CoverageGrid::span(minX - margin, minY - margin, maxX + margin, maxY + margin);
 }
 
@@ -93,8 +93,7 @@ void GLRenderer::readViewport() {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[2] > 0 && viewport[3] > 0) {
-        pixelsPerUnitX_ = static_cast<float>(viewport[2]) / 640.0f;
-        pixelsPerUnitY_ = static_cast<float>(viewport[3]) / 480.0f;
+        pixelsPerUnit_ = std::min(static_cast<float>(viewport[2]) / 640.0f, static_cast<float>(viewport[3]) / 480.0f);
     }
 }
 

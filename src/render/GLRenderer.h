@@ -85,9 +85,8 @@ private:
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
 
     bool projectionSet_ = false;
-    // Window pixels per virtual unit, for the margin of a primitive's reach.
-    float pixelsPerUnitX_ = 1.0f;
-    float pixelsPerUnitY_ = 1.0f;
+    // Window pixels per virtual unit along the axis that has fewer, for the margin of a primitive's reach.
+    float pixelsPerUnit_ = 1.0f;
     std::map<const Image*, int32_t> textures_;
     PrimitiveAssembler assembler_;
     // The primitive being assembled and the state it is drawn with.

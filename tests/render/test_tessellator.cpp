@@ -34,7 +34,6 @@ protected:
         renderer.flush();
     }
 
-
     static bool blank(const std::vector<uint8_t>& pixels) {
         for (size_t i = 0; i < pixels.size(); i += 4)
             if (pixels[i] | pixels[i + 1] | pixels[i + 2]) return false;

@@ -96,7 +96,6 @@ public:
         uint32_t part = PartManager::instance().current();
         // The finale in two: its 6000-ant stretch, then the plain white and black screens.
         if (part == 4 && Clock::instance().elapsedMs() >= 7290) part = 5;
-        if (part < 6) peaks_[part] = peakMiB();
         const Steady::time_point drawn = Steady::now();
         inner_.present();
         const Steady::time_point now = Steady::now();
@@ -106,8 +105,15 @@ public:
         }
         const uint64_t draws = renderer_.drawCalls();
         frames_.push_back({part, msSince(last_, drawn), msSince(last_, now), static_cast<double>(draws - lastDraws_)});
-        last_ = now;
         lastDraws_ = draws;
+        // A part's peak is read once, as the next part begins, and kept out of the frames' times.
+        if (part != part_) {
+            notePeak();
+            part_ = part;
+            last_ = Steady::now();
+        } else {
+            last_ = now;
+        }
     }
     void restart() { last_ = Steady::now(); }
 
@@ -118,8 +124,11 @@ public:
         double draws;  // draw calls the renderer made for the frame
     };
     const std::vector<Frame>& frames() const { return frames_; }
-    // The peak resident memory (MiB) at the last frame of each part.
-    const double* peaks() const { return peaks_; }
+    // The peak resident memory (MiB) by the end of each part; the running part's is read now.
+    const double* peaks() {
+        notePeak();
+        return peaks_;
+    }
     Steady::time_point firstFrame() const { return firstFrame_; }
     double startupSeconds() const { return startupSeconds_; }
 
@@ -127,6 +136,11 @@ private:
     Display& inner_;
     const GLRenderer& renderer_;
     uint64_t lastDraws_ = 0;
+    void notePeak() {
+        if (part_ < 6) peaks_[part_] = peakMiB();
+    }
+
+    uint32_t part_ = 6;  // the part of the latest frame; none yet
     double peaks_[6] = {-1, -1, -1, -1, -1, -1};
     std::vector<Frame> frames_;
     Steady::time_point last_ = Steady::now();
@@ -281,6 +295,8 @@ int main(int argc, char** argv) {
         }
         runFrameLoop(display, manager);
         const Steady::time_point loopEnd = Steady::now();
+        // Before the floor's frames below add theirs.
+        const double* peaks = display.peaks();
 
         if (!tracePath.empty()) {
             FILE* trace = std::fopen(tracePath.c_str(), "w");
@@ -327,7 +343,7 @@ int main(int argc, char** argv) {
         }
         if (drawing) printStats("empty", empty);
         if (drawing) printStats("floor", floor);
-        for (int p = 0; p < 6; ++p) std::printf("peak%d %.1f\n", p + 1, display.peaks()[p]);
+        for (int p = 0; p < 6; ++p) std::printf("peak%d %.1f\n", p + 1, peaks[p]);
         // To the end of the first present: from the process start (the kernel's record, 10 ms steps)
         // and from the entry of main().
         std::printf("startup %.3f %.3f\n", display.startupSeconds(), msSince(mainEntered, display.firstFrame()) / 1000.0);
