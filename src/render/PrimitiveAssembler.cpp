@@ -26,9 +26,12 @@ PrimitiveAssembler::Output PrimitiveAssembler::outputOf(int primitive) {
     }
 }
 
-void PrimitiveAssembler::begin(int primitive, std::vector<BatchVertex>& out) {
+void PrimitiveAssembler::begin(int primitive, std::vector<BatchVertex>& vertices, std::vector<uint32_t>& indices) {
     shape_ = shapeOf(primitive);
-    out_ = shape_ == Shape::Nothing ? nullptr : &out;
+    const bool open = shape_ != Shape::Nothing;
+    vertices_ = open ? &vertices : nullptr;
+    indices_ = open ? &indices : nullptr;
+    first_ = static_cast<uint32_t>(vertices.size());
     count_ = 0;
 }
 
@@ -37,61 +40,49 @@ void PrimitiveAssembler::begin(int primitive, std::vector<BatchVertex>& out) {
 // primitives): a polygon is a fan around its first vertex, which comes last in each triangle; each
 // quad is split along its 0-2 diagonal; a strip alternates its winding.
 void PrimitiveAssembler::add(const BatchVertex& v) {
-    if (!out_) return;
+    if (!vertices_) return;
     const uint32_t i = count_++;
+    const uint32_t at = first_ + i;
+    vertices_->push_back(v);
     switch (shape_) {
     case Shape::Lines:
-        if (i % 2 == 1) segment(recent_[0], v);
+        if (i % 2 == 1) emit(at - 1, at);
         break;
     case Shape::LineLoop:
-        if (i >= 1) segment(recent_[0], v);
+        if (i >= 1) emit(at - 1, at);
         break;
     case Shape::Polygon:
-        if (i >= 2) triangle(recent_[0], v, first_);
+        if (i >= 2) emit(at - 1, at, first_);
         break;
     case Shape::Quads:
         if (i % 4 == 3) {
-            triangle(recent_[2], recent_[1], recent_[0]);
-            triangle(recent_[2], recent_[0], v);
+            emit(at - 3, at - 2, at - 1);
+            emit(at - 3, at - 1, at);
         }
         break;
     case Shape::Triangles:
-        if (i % 3 == 2) triangle(recent_[1], recent_[0], v);
+        if (i % 3 == 2) emit(at - 2, at - 1, at);
         break;
     case Shape::Fan:
-        if (i >= 2) triangle(first_, recent_[0], v);
+        if (i >= 2) emit(first_, at - 1, at);
         break;
     case Shape::Strip:
         if (i >= 2) {
             if (i % 2 == 0)
-                triangle(recent_[1], recent_[0], v);
+                emit(at - 2, at - 1, at);
             else
-                triangle(recent_[0], recent_[1], v);
+                emit(at - 1, at - 2, at);
         }
         break;
     case Shape::Nothing:
         break;
     }
-    if (i == 0) first_ = v;
-    recent_[2] = recent_[1];
-    recent_[1] = recent_[0];
-    recent_[0] = v;
 }
 
 void PrimitiveAssembler::end() {
     // The closing side runs from the last vertex back to the first, as OpenGL draws it.
-    if (out_ && shape_ == Shape::LineLoop && count_ >= 2) segment(recent_[0], first_);
-    out_ = nullptr;
+    if (vertices_ && shape_ == Shape::LineLoop && count_ >= 2) emit(first_ + count_ - 1, first_);
+    vertices_ = nullptr;
+    indices_ = nullptr;
     shape_ = Shape::Nothing;
-}
-
-void PrimitiveAssembler::triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
-    out_->push_back(a);
-    out_->push_back(b);
-    out_->push_back(c);
-}
-
-void PrimitiveAssembler::segment(const BatchVertex& a, const BatchVertex& b) {
-    out_->push_back(a);
-    out_->push_back(b);
 }

@@ -1,15 +1,10 @@
-// Turns one primitive at a time (begin, vertices, end) into separate line segments or triangles,
-// appended to a caller's array in the order and vertex order OpenGL 1.1 rasterises them in.
+// Turns one primitive at a time (begin, vertices, end) into separate line segments or triangles:
+// the vertices kept as given, and indices into them in the order OpenGL 1.1 rasterises each shape.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-// Where, how and in what colour a vertex is drawn; the layout the renderer's vertex arrays use.
-struct BatchVertex {
-    float x, y, z;
-    float s, t;
-    float r, g, b, a;
-};
+#include "render/TriangleBatch.h"
 
 class PrimitiveAssembler {
 public:
@@ -18,23 +13,25 @@ public:
     // What a primitive code turns into; codes the renderer does not know open nothing.
     static Output outputOf(int primitive);
 
-    // Opens a primitive whose lines or triangles go to the end of `out` (kept until end()).
-    void begin(int primitive, std::vector<BatchVertex>& out);
+    // Opens a primitive. Its vertices go to the end of `vertices`; each of its segments (two
+    // indices) or triangles (three), counted from the start of `vertices`, to the end of `indices`.
+    // Both are kept until end().
+    void begin(int primitive, std::vector<BatchVertex>& vertices, std::vector<uint32_t>& indices);
     // Ignored while no primitive is open; a primitive left incomplete draws only its complete part.
     void add(const BatchVertex& vertex);
     void end();
-    bool isOpen() const { return out_ != nullptr; }
+    bool isOpen() const { return vertices_ != nullptr; }
 
 private:
     enum class Shape { Nothing, Lines, LineLoop, Polygon, Quads, Triangles, Fan, Strip };
     static Shape shapeOf(int primitive);
-    void triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
-    void segment(const BatchVertex& a, const BatchVertex& b);
+    void emit(uint32_t a, uint32_t b) { indices_->insert(indices_->end(), {a, b}); }
+    void emit(uint32_t a, uint32_t b, uint32_t c) { indices_->insert(indices_->end(), {a, b, c}); }
 
-    std::vector<BatchVertex>* out_ = nullptr;
+    std::vector<BatchVertex>* vertices_ = nullptr;
+    std::vector<uint32_t>* indices_ = nullptr;
     Shape shape_ = Shape::Nothing;
+    // The primitive's first vertex in `vertices` and how many it has so far.
+    uint32_t first_ = 0;
     uint32_t count_ = 0;
-    // The first vertex and the latest ones, enough for every shape (a quad needs four).
-    BatchVertex first_{};
-    BatchVertex recent_[3]{};
 };

@@ -10,16 +10,18 @@
 
 namespace {
 
-// Vertex i is marked by x = i; the output is read back as that list of indices.
+// Vertex i is marked by x = i; the segments and triangles are read back as the marks they index.
+// A vertex already in the array shows that indices count from its start.
 std::vector<int> assemble(int primitive, int count) {
-    std::vector<BatchVertex> out;
+    std::vector<BatchVertex> vertices{BatchVertex{-1, 0, 0, 0, 0, 1, 1, 1, 1}};
+    std::vector<uint32_t> indices;
     PrimitiveAssembler assembler;
-    assembler.begin(primitive, out);
+    assembler.begin(primitive, vertices, indices);
     for (int i = 0; i < count; ++i) assembler.add(BatchVertex{static_cast<float>(i), 0, 0, 0, 0, 1, 1, 1, 1});
     assembler.end();
-    std::vector<int> indices;
-    for (const BatchVertex& v : out) indices.push_back(static_cast<int>(v.x));
-    return indices;
+    std::vector<int> marks;
+    for (const uint32_t index : indices) marks.push_back(static_cast<int>(vertices.at(index).x));
+    return marks;
 }
 
 TEST(PrimitiveAssembler, EachShapeInTheVertexOrderOpenGLRasterisesItIn) {
@@ -60,9 +62,10 @@ TEST(PrimitiveAssembler, KindsOfOutputAndVerticesOutsideAPrimitive) {
     // Everything a vertex carries arrives; vertices after end() go nowhere; a new primitive after
     // an unfinished one starts afresh.
     std::vector<BatchVertex> out;
+    std::vector<uint32_t> indices;
     PrimitiveAssembler assembler;
     const BatchVertex v{1, 2, 3, 0.25f, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f};
-    assembler.begin(PrimitiveLines, out);
+    assembler.begin(PrimitiveLines, out, indices);
     EXPECT_TRUE(assembler.isOpen());
     assembler.add(v);
     assembler.add(v);
@@ -74,14 +77,15 @@ TEST(PrimitiveAssembler, KindsOfOutputAndVerticesOutsideAPrimitive) {
     EXPECT_EQ(out[1].t, 0.75f);
     EXPECT_EQ(out[1].a, 0.4f);
 
-    assembler.begin(PrimitiveTriangles, out);
+    ASSERT_EQ(indices.size(), 2u);
+    assembler.begin(PrimitiveTriangles, out, indices);
     assembler.add(v);
     assembler.add(v);
-    assembler.begin(PrimitiveTriangles, out);
+    assembler.begin(PrimitiveTriangles, out, indices);
     assembler.add(v);
     assembler.add(v);
     assembler.end();
-    EXPECT_EQ(out.size(), 2u) << "two vertices of each unfinished triangle make no triangle";
+    EXPECT_EQ(indices.size(), 2u) << "two vertices of each unfinished triangle make no triangle";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -79,37 +81,26 @@ void drawStraight(GLenum mode, const std::vector<Corner>& corners) {
     glEnd();
 }
 
-TEST_F(GLBatchTest, EveryShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
+TEST_F(GLBatchTest, EveryFilledShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
     struct Case {
         const char* name;
-        bool smooth;
-        float width;
         std::function<void(Renderer&)> through;
         std::function<void()> straight;
     };
     const Case cases[] = {
-        {"polygon", false, 1, [](Renderer& r) { drawThrough(r, PrimitivePolygon, pentagon); },
+        {"polygon", [](Renderer& r) { drawThrough(r, PrimitivePolygon, pentagon); },
          [] { drawStraight(GL_POLYGON, pentagon); }},
-        {"quads", false, 1, [](Renderer& r) { drawThrough(r, PrimitiveQuads, quads); },
-         [] { drawStraight(GL_QUADS, quads); }},
-        {"triangle strip", false, 1, [](Renderer& r) { drawThrough(r, PrimitiveTriangleStrip, strip); },
+        {"quads", [](Renderer& r) { drawThrough(r, PrimitiveQuads, quads); }, [] { drawStraight(GL_QUADS, quads); }},
+        {"triangle strip", [](Renderer& r) { drawThrough(r, PrimitiveTriangleStrip, strip); },
          [] { drawStraight(GL_TRIANGLE_STRIP, strip); }},
-        {"triangle fan", false, 1, [](Renderer& r) { drawThrough(r, PrimitiveTriangleFan, pentagon); },
+        {"triangle fan", [](Renderer& r) { drawThrough(r, PrimitiveTriangleFan, pentagon); },
          [] { drawStraight(GL_TRIANGLE_FAN, pentagon); }},
-        {"triangles", false, 1, [](Renderer& r) { drawThrough(r, PrimitiveTriangles, strip); },
+        {"triangles", [](Renderer& r) { drawThrough(r, PrimitiveTriangles, strip); },
          [] { drawStraight(GL_TRIANGLES, strip); }},
-        {"smooth line loop 1.5 wide", true, 1.5f, [](Renderer& r) { drawThrough(r, PrimitiveLineLoop, loop); },
-         [] { drawStraight(GL_LINE_LOOP, loop); }},
-        {"smooth lines 2 wide", true, 2.0f, [](Renderer& r) { drawThrough(r, PrimitiveLines, quads); },
-         [] { drawStraight(GL_LINES, quads); }},
-        {"plain lines", false, 1.0f, [](Renderer& r) { drawThrough(r, PrimitiveLines, strip); },
-         [] { drawStraight(GL_LINES, strip); }},
     };
     for (const Case& c : cases) {
         // Blending on (as after the show's first smoothing), over a grey that blending changes.
         renderer.setSmooth(true);
-        renderer.setSmooth(c.smooth);
-        renderer.setLineWidth(c.width);
         clearTo(0.3f);
         c.through(renderer);
         c.through(renderer);  // twice in one batch: translucent overlap shows the order as well
@@ -127,12 +118,117 @@ TEST_F(GLBatchTest, EveryShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
     }
 }
 
+// Lines drawn through the renderer (as triangles) and by OpenGL itself, each on black: how far
+// apart the red channels of the two frames are.
+struct LineComparison {
+    int largest = 0;        // the largest difference of one pixel, in levels of 255
+    double meanOver = 0.0;  // the mean difference over the pixels either frame lit
+    double inkRatio = 0.0;  // the renderer's summed coverage over OpenGL's
+    size_t differing = 0;   // pixels that differ at all
+    size_t lit = 0;         // pixels either frame lit
+};
+
+LineComparison compareLines(GLRenderer& renderer, GLenum mode, const std::vector<Corner>& corners, float width,
+                            bool smooth) {
+    renderer.setSmooth(true);  // blending on for good, as in the show
+    renderer.setSmooth(smooth);
+    renderer.setLineWidth(width);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawThrough(renderer, mode == GL_LINE_LOOP ? PrimitiveLineLoop : PrimitiveLines, corners);
+    renderer.flush();
+    renderer.setLineWidth(1.0f);
+    const std::vector<uint8_t> through = testgl::wholeFrame();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (smooth) glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(width);
+    drawStraight(mode, corners);
+    glLineWidth(1.0f);
+    glDisable(GL_LINE_SMOOTH);
+    const std::vector<uint8_t> straight = testgl::wholeFrame();
+
+    LineComparison result;
+    double sumThrough = 0, sumStraight = 0, sumDifference = 0;
+    size_t lit = 0;
+    for (size_t i = 0; i < through.size(); i += 4) {
+        const int a = through[i], b = straight[i];
+        result.largest = std::max(result.largest, std::abs(a - b));
+        result.differing += a != b;
+        sumThrough += a;
+        sumStraight += b;
+        if (a > 0 || b > 0) {
+            sumDifference += std::abs(a - b);
+            ++lit;
+        }
+    }
+    result.lit = lit;
+    result.meanOver = lit ? sumDifference / static_cast<double>(lit) : 0.0;
+    result.inkRatio = sumStraight > 0 ? sumThrough / sumStraight : 0.0;
+    return result;
+}
+
+TEST_F(GLBatchTest, SmoothedLinesCoverWhatOpenGLsSmoothedLinesCover) {
+    // White lines at fractional positions, of every slope, and widths from under one pixel to four.
+    const std::vector<Corner> spokes{{320.3f, 240.6f, 1, 1, 1, 1}, {600.7f, 250.2f, 1, 1, 1, 1},
+                                     {320.3f, 240.6f, 1, 1, 1, 1}, {420.1f, 460.4f, 1, 1, 1, 1},
+                                     {320.3f, 240.6f, 1, 1, 1, 1}, {60.6f, 100.9f, 1, 1, 1, 1},
+                                     {320.3f, 240.6f, 1, 1, 1, 1}, {330.2f, 20.3f, 1, 1, 1, 1},
+                                     {100.4f, 400.5f, 1, 1, 1, 1}, {250.8f, 400.5f, 1, 1, 1, 1}};
+    struct Case {
+        const char* name;
+        GLenum mode;
+        const std::vector<Corner>* corners;
+        float width;
+    };
+    const Case cases[] = {{"spokes, width 1", GL_LINES, &spokes, 1.0f},
+                          {"spokes, width 0.5", GL_LINES, &spokes, 0.5f},
+                          {"spokes, width 1.5", GL_LINES, &spokes, 1.5f},
+                          {"spokes, width 2", GL_LINES, &spokes, 2.0f},
+                          {"spokes, width 4", GL_LINES, &spokes, 4.0f},
+                          {"a shaded loop, its closing side too", GL_LINE_LOOP, &loop, 1.5f}};
+    for (const Case& c : cases) {
+        const LineComparison d = compareLines(renderer, c.mode, *c.corners, c.width, true);
+        // Along their length the two agree to a level or two; where segments meet and at the
+        // corners of their ends, which the fringe's triangles shade flatter, they differ more.
+        EXPECT_LE(d.largest, 72) << c.name;
+        EXPECT_LE(d.meanOver, 4.0) << c.name;
+        EXPECT_NEAR(d.inkRatio, 1.0, 0.02) << c.name;
+    }
+}
+
+TEST_F(GLBatchTest, AliasedLinesLightOpenGLsPixels) {
+    // Ends and centre lines away from pixel centres and diamond edges, where rounding could tip a
+    // pixel either way; widths as the tiles' edges use them.
+    const std::vector<Corner> lines{{20.3f, 30.2f, 1, 1, 1, 1},   {600.7f, 90.9f, 1, 1, 1, 1},
+                                    {40.2f, 460.1f, 1, 1, 1, 1},  {120.9f, 40.4f, 1, 1, 1, 1},
+                                    {610.4f, 400.3f, 1, 1, 1, 1}, {200.1f, 420.7f, 1, 1, 1, 1},
+                                    {300.7f, 100.8f, 1, 1, 1, 1}, {300.7f, 300.2f, 1, 1, 1, 1}};
+    for (const float width : {1.0f, 2.0f, 3.0f}) {
+        const LineComparison d = compareLines(renderer, GL_LINES, lines, width, false);
+        // Where the centre line passes within a thousandth of a pixel of a pixel's edge, OpenGL's
+        // fixed-point stepping and the triangles' edges may each pick a side: a few such pixels,
+        // one column apart, out of thousands.
+        EXPECT_LE(d.differing, d.lit / 200) << "width " << width << ": " << d.differing << " of " << d.lit;
+        EXPECT_NEAR(d.inkRatio, 1.0, 0.001) << "width " << width;
+    }
+}
+
 TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesSplit) {
-    const auto fill = [&](float x) {
-        drawThrough(renderer, PrimitivePolygon, {{x, 10, 1, 1, 1, 1}, {x + 5, 10, 1, 1, 1, 1}, {x, 15, 1, 1, 1, 1}});
+    uint32_t pixels[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Image sprite(pixels, 2, 2, false);
+    const auto fill = [&](float x, float y = 10) {
+        drawThrough(renderer, PrimitivePolygon, {{x, y, 1, 1, 1, 1}, {x + 5, y, 1, 1, 1, 1}, {x, y + 5, 1, 1, 1, 1}});
     };
     const auto line = [&](float x) {
-        drawThrough(renderer, PrimitiveLines, {{x, 20, 1, 1, 1, 1}, {x + 5, 20, 1, 1, 1, 1}});
+        drawThrough(renderer, PrimitiveLines, {{x, 12, 1, 1, 1, 1}, {x + 5, 12, 1, 1, 1, 1}});
+    };
+    const auto textured = [&](float x, float y = 10) {
+        renderer.setTexturing(true);
+        renderer.bindTexture(&sprite);
+        fill(x, y);
+        renderer.setTexturing(false);
     };
     struct Case {
         const char* name;
@@ -148,64 +244,40 @@ TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesS
              }
          },
          1},
-        {"fills with line width and line smoothing changing between them",
-         [&] {
-             for (int i = 0; i < 10; ++i) {
-                 renderer.setLineWidth(1.0f + i);
-                 fill(i * 6.0f);
-             }
-             renderer.setLineWidth(1.0f);
-         },
-         1},
-        {"lines with polygon smoothing changing between them",
+        {"fills and lines over each other, line width and smoothing changing between them",
          [&] {
              renderer.setSmooth(true);
              for (int i = 0; i < 10; ++i) {
-                 renderer.setPolygonSmooth(i % 2 == 0);
-                 line(i * 6.0f);
+                 renderer.setLineWidth(1.0f + i);
+                 renderer.setSmooth(i % 2 == 0);
+                 renderer.setPolygonSmooth(i % 3 == 0);
+                 fill(i * 2.0f);
+                 line(i * 2.0f);
              }
+             renderer.setLineWidth(1.0f);
              renderer.setSmooth(false);
          },
          1},
-        {"a fill, lines far from it, a fill: the second fill joins the first",
+        {"a fill, a textured fill far from it, a fill: the second fill joins the first",
          [&] {
              fill(0);
-             line(100);
-             line(200);
+             textured(100);
              fill(300);
          },
          2},
-        {"a fill, a line over it, a fill over the line: three in order",
+        {"a fill, a textured fill over it, a fill over that: three in order",
          [&] {
              fill(0);
-             line(0);
-             drawThrough(renderer, PrimitivePolygon, {{0, 18, 1, 1, 1, 1}, {5, 18, 1, 1, 1, 1}, {0, 22, 1, 1, 1, 1}});
+             textured(2);
+             fill(4);
          },
          3},
-        {"fills alternating with lines, all apart: two batches",
+        {"fills alternating with textured fills, all apart: two batches",
          [&] {
              for (int i = 0; i < 50; ++i) {
                  fill(i * 12.0f);
-                 drawThrough(renderer, PrimitiveLines,
-                             {{i * 12.0f, 100, 1, 1, 1, 1}, {i * 12.0f + 5, 100, 1, 1, 1, 1}});
+                 textured(i * 12.0f, 100);
              }
-         },
-         2},
-        {"smoothing lines on and off, crossing",
-         [&] {
-             line(0);
-             renderer.setSmooth(true);
-             line(2);
-             renderer.setSmooth(false);
-             line(4);
-         },
-         3},
-        {"line widths",
-         [&] {
-             line(0);
-             renderer.setLineWidth(2.0f);
-             line(10);
-             renderer.setLineWidth(1.0f);
          },
          2},
         {"nothing drawn", [] {}, 0},
@@ -217,6 +289,35 @@ TEST_F(GLBatchTest, PrimitivesSharingTheirStateGoInOneDrawAndOnlyVisibleChangesS
         renderer.flush();
         EXPECT_EQ(renderer.drawCalls() - before, c.draws) << c.name;
     }
+}
+
+TEST_F(GLBatchTest, ALaterFillCoversAnEarlierEdgeWhereBladesCross) {
+    // Two blades, each a fill and then its smoothed edge, crossing: the second blade's fill lies
+    // over the first one's edge, and all of it is one draw.
+    renderer.setSmooth(true);
+    renderer.setLineWidth(2.0f);
+    const std::vector<Corner> first{{100, 100, 0, 1, 0, 1}, {120, 100, 0, 1, 0, 1}, {120, 300, 0, 1, 0, 1},
+                                    {100, 300, 0, 1, 0, 1}};
+    const std::vector<Corner> firstEdge{{120, 100, 1, 1, 1, 1}, {120, 300, 1, 1, 1, 1}};
+    const std::vector<Corner> second{{60, 190, 0, 0, 1, 1}, {200, 190, 0, 0, 1, 1}, {200, 210, 0, 0, 1, 1},
+                                     {60, 210, 0, 0, 1, 1}};
+    const std::vector<Corner> secondEdge{{60, 210, 1, 0, 0, 1}, {200, 210, 1, 0, 0, 1}};
+    clearTo(0.0f);
+    renderer.flush();
+    const uint64_t before = renderer.drawCalls();
+    drawThrough(renderer, PrimitivePolygon, first);
+    drawThrough(renderer, PrimitiveLines, firstEdge);
+    drawThrough(renderer, PrimitivePolygon, second);
+    drawThrough(renderer, PrimitiveLines, secondEdge);
+    renderer.flush();
+    renderer.setLineWidth(1.0f);
+    EXPECT_EQ(renderer.drawCalls() - before, 1u);
+    const testgl::Rgba crossing = testgl::pixelAtVirtual(120, 200);
+    EXPECT_TRUE(crossing.b > 240 && crossing.r < 10 && crossing.g < 10) << "the earlier edge shows through the fill";
+    const testgl::Rgba edgeAbove = testgl::pixelAtVirtual(120, 150);
+    EXPECT_TRUE(edgeAbove.r > 200 && edgeAbove.g > 200 && edgeAbove.b > 200);
+    const testgl::Rgba laterEdge = testgl::pixelAtVirtual(110, 210);
+    EXPECT_TRUE(laterEdge.r > 200 && laterEdge.g < 10) << "the later edge lies over the earlier fill";
 }
 
 TEST_F(GLBatchTest, LaterPrimitivesCoverEarlierOnesAcrossBatchesAndClears) {

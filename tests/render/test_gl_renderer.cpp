@@ -155,55 +155,48 @@ void drawLineAndFill(GLRenderer& r) {
     r.flush();
 }
 
-TEST_F(GLRendererTest, SmoothingReachesOpenGLWithTheNextBatchAndBlendingStaysOn) {
+TEST_F(GLRendererTest, SmoothingAndWidthStayInTheRendererAndBlendingStaysOn) {
+    glLineWidth(1.0f);
     GLRenderer renderer(640, 480);
     EXPECT_FALSE(renderer.isSmooth());
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f) << "OpenGL's own starting width";
 
     renderer.setSmooth(true);
+    renderer.setLineWidth(2.5f);
     EXPECT_TRUE(renderer.isSmooth());
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 2.5f);
     drawLineAndFill(renderer);
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_BLEND}) EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
-    GLint src = 0, dst = 0, hint = 0;
+    // Lines reach OpenGL as triangles: its own line and polygon smoothing and width stay untouched.
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH}) EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint src = 0, dst = 0;
     glGetIntegerv(GL_BLEND_SRC, &src);
     glGetIntegerv(GL_BLEND_DST, &dst);
-    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
     EXPECT_EQ(src, GL_SRC_ALPHA);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(hint, GL_NICEST);
 
     renderer.setSmooth(false);
+    renderer.setLineWidth(1.0f);
     EXPECT_FALSE(renderer.isSmooth());
+    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f);
     drawLineAndFill(renderer);
-    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH}) EXPECT_FALSE(glIsEnabled(cap)) << std::hex << cap;
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending must survive smoothing being switched off";
 }
 
-TEST_F(GLRendererTest, FillConvexDrawsWithoutPolygonSmoothingAndKeepsTheFlag) {
+TEST_F(GLRendererTest, FillConvexKeepsTheSmoothingFlag) {
     GLRenderer renderer(640, 480);
     renderer.setSmooth(true);
     fillConvex(renderer, {{10, 10}, {60, 10}, {60, 60}}, Colour{1, 1, 1, 1});
     strokeOutline(renderer, {{100, 100}, {200, 100}}, Colour{1, 1, 1, 1});
     renderer.flush();
-    EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH));
-    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_TRUE(renderer.isSmooth());
     EXPECT_TRUE(lit(testgl::pixelAtVirtual(50, 20)));
-    // The stroke set smoothing again (restoring the remembered flag): the next fill is smoothed.
-    fillRect(renderer, PrimitivePolygon, 300, 300, 310, 310);
-    EXPECT_TRUE(glIsEnabled(GL_POLYGON_SMOOTH));
-}
-
-TEST_F(GLRendererTest, LineWidthRoundTripsAndReachesOpenGLWithTheNextLines) {
-    GLRenderer renderer(640, 480);
-    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f) << "OpenGL's own starting width";
-    renderer.setLineWidth(2.5f);
-    EXPECT_FLOAT_EQ(renderer.lineWidth(), 2.5f);
-    drawLineAndFill(renderer);
-    float width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_FLOAT_EQ(width, 2.5f);
-    renderer.setLineWidth(1.0f);
-    EXPECT_FLOAT_EQ(renderer.lineWidth(), 1.0f);
+    // The outline's two sides lie on the border between two rows of pixels, half of each in each
+    // row: 1 - (1 - 1/2)^2 of white over black.
+    EXPECT_NEAR(testgl::pixelAtVirtual(150, 100).r, 191, 3);
 }
 
 GLint boundName() {

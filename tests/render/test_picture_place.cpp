@@ -99,11 +99,8 @@ TEST_F(PicturePlaceTest, ShutGateDrawsNothingButKeepsStateAndRestoresSmoothing) 
     gate.vertex(10, 470, 0);
     gate.end();
     gate.flush();
-    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    float width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_EQ(width, 3.0f);
+    EXPECT_FLOAT_EQ(inner.lineWidth(), 3.0f);
     gate.setLineWidth(1.0f);
     glDisable(GL_BLEND);
 }

@@ -13,12 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "platform/Random.h"
 #include "platform/TickSource.h"
+#include "render/BatchRenderer.h"
 #include "render/GLRenderer.h"
 #include "render/GradientPanel.h"
 #include "render/GrassField.h"
@@ -31,6 +29,7 @@
 #include "show/CueTables.h"
 #include "show/BlobConductor.h"
 #include "show/WingedSwarm.h"
+#include "support/RecordingBackend.h"
 #include "support/ShowDataTest.h"
 #include "time/Clock.h"
 
@@ -362,56 +361,33 @@ TEST_F(PanelGlTest, DrawsNothingWhileOffAndAGradientThatFadesDownwardWhenOn) {
     EXPECT_FLOAT_EQ(lineWidth(), 2.0f) << "the frame leaves the width at 2 for the rest of the frame";
 }
 
-// The frame's alpha at its four corners, read through GL feedback (the vertices as GL received
-// them, before any rasterising): a / 3 - e at the top corners, a / 3 - s at the bottom ones.
+// The frame's alpha at its four corners, as the renderer's core hands them to a backend: a / 3 - e
+// at the top corners, a / 3 - s at the bottom ones (the fringe around them fades from there).
 TEST_F(PanelGlTest, FrameCornersCarryTheirOwnAlpha) {
     panel.setOn(true);
     ticks.set(5000);  // a = 0.35; the frame tracks give s = 0 and e = -0.06
     Clock::instance().update();
-    std::vector<GLfloat> feedback(4096);
-    GLint used = 0;
-    {
-        // Mesa builds its feedback stage on first use and never frees it: a leak of the driver's,
-        // not ours (the panel's drawing allocates nothing).
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler driverOwned;
-#endif
-        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
-        glRenderMode(GL_FEEDBACK);
-        panel.draw(renderer);
-        renderer.flush();
-        used = glRenderMode(GL_RENDER);
-    }
-    ASSERT_GT(used, 0);
+    auto* backend = new RecordingBackend;
+    BatchRenderer core{std::unique_ptr<RenderBackend>(backend)};
+    core.setSmooth(true);
+    panel.draw(core);
+    core.flush();
 
-    int width = 0, height = 0;
-    platform::drawableSize(width, height);
     const float a = 0.35f, s = 0.0f, e = -0.06f;
-    // Virtual corners and their alpha; feedback gives window coordinates, y up.
     const struct {
         float x, y, alpha;
     } corners[4] = {{20, 20, a / 3 - e}, {20, 430, a / 3 - s}, {620, 430, a / 3 - s}, {620, 20, a / 3 - e}};
-    int seen[4] = {0, 0, 0, 0};
-    for (GLint i = 0; i < used;) {
-        const GLfloat token = feedback[static_cast<size_t>(i)];
-        if (token == GL_POLYGON_TOKEN) {
-            i += 2 + static_cast<GLint>(feedback[static_cast<size_t>(i) + 1]) * 7;
-            continue;
-        }
-        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << "token " << token;
-        for (int v = 0; v < 2; ++v) {
-            const GLfloat* vertex = &feedback[static_cast<size_t>(i) + 1 + static_cast<size_t>(v) * 7];
-            const float x = vertex[0] * 640.0f / static_cast<float>(width);
-            const float y = 480.0f - vertex[1] * 480.0f / static_cast<float>(height);
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(x - corners[c].x) < 1 && std::abs(y - corners[c].y) < 1) {
-                    EXPECT_NEAR(vertex[6], corners[c].alpha, 0.002f) << "corner " << c;
-                    ++seen[c];
-                }
-        }
-        i += 1 + 2 * 7;
+    const std::vector<BatchVertex> vertices = backend->vertices();
+    ASSERT_FALSE(vertices.empty());
+    for (int c = 0; c < 4; ++c) {
+        float strongest = -1.0f;
+        // The fill's own corners lie exactly there; the frame's vertices around them.
+        for (const BatchVertex& v : vertices)
+            if (std::abs(v.x - corners[c].x) < 1.5f && std::abs(v.y - corners[c].y) < 1.5f &&
+                !(v.x == corners[c].x && v.y == corners[c].y))
+                strongest = std::max(strongest, v.a);
+        EXPECT_NEAR(strongest, corners[c].alpha, 0.002f) << "corner " << c;
     }
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(seen[c], 2) << "corner " << c << " ends two sides of the frame";
 }
 
 // A field grown alone on white: blades stand above the ground strip (a fill between darker edges)

@@ -1,0 +1,145 @@
+#include "render/BatchRenderer.h"
+
+#include <algorithm>
+
+#include "resources/Image.h"
+
+namespace {
+// How far past its triangles a primitive's pixels may lie, in window pixels: a pixel is drawn when
+// its centre is covered, so none lies wholly outside; the rest is room for rounding.
+constexpr float MarginPixels = 0.5f;
+}  // namespace
+
+BatchRenderer::BatchRenderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+    batches_.reserve(MaxBatches);
+}
+
+void BatchRenderer::prepare() {
+    backend_->pixelScale(style_.pixelsAcross, style_.pixelsDown);
+    prepared_ = true;
+}
+
+void BatchRenderer::begin(int primitive) {
+    if (!prepared_) prepare();
+    if (assembler_.isOpen()) end();
+    const PrimitiveAssembler::Output output = PrimitiveAssembler::outputOf(primitive);
+    if (output == PrimitiveAssembler::Output::Nothing) return;
+    lines_ = output == PrimitiveAssembler::Output::Lines;
+    primitive_.state = currentState();
+    primitive_.vertices.clear();
+    primitive_.indices.clear();
+    if (lines_) {
+        lineVertices_.clear();
+        segments_.clear();
+        assembler_.begin(primitive, lineVertices_, segments_);
+    } else {
+        assembler_.begin(primitive, primitive_.vertices, primitive_.indices);
+    }
+}
+
+void BatchRenderer::end() {
+    if (!assembler_.isOpen()) return;
+    assembler_.end();
+    if (lines_) {
+        for (size_t i = 0; i + 1 < segments_.size(); i += 2)
+            strokeSegment(lineVertices_[segments_[i]], lineVertices_[segments_[i + 1]], style_, primitive_.vertices,
+                          primitive_.indices);
+    }
+    if (!primitive_.indices.empty()) place();
+}
+
+// A primitive has to be drawn after every batch that may touch the same pixels (or at the end of
+// the latest of them). It joins the first batch from there on that is drawn with its state, or
+// starts a batch of its own at the end. Primitives that cannot touch the same pixels look the same
+// in either order, so the picture is the one drawing them in the order given makes.
+void BatchRenderer::place() {
+    const CellSpan cells = reach();
+    size_t target = keepOrder_ ? static_cast<size_t>(std::max(covered_.latest(cells), 0)) : 0;
+    while (target < open_ && !(batches_[target].state == primitive_.state)) ++target;
+    if (target == open_) {
+        if (open_ == MaxBatches) {
+            flush();
+            target = 0;
+        }
+        if (open_ == batches_.size()) batches_.emplace_back();
+        batches_[open_++].state = primitive_.state;
+    }
+    TriangleBatch& batch = batches_[target];
+    const auto offset = static_cast<uint32_t>(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), primitive_.vertices.begin(), primitive_.vertices.end());
+    for (const uint32_t index : primitive_.indices) batch.indices.push_back(index + offset);
+    covered_.note(cells, static_cast<int>(target));
+}
+
+// The primitive's bounds in virtual units, widened by the margin.
+CellSpan BatchRenderer::reach() const {
+    const std::vector<BatchVertex>& vertices = primitive_.vertices;
+    float minX = vertices.front().x, maxX = minX;
+    float minY = vertices.front().y, maxY = minY;
+    for (const BatchVertex& v : vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    const float marginX = MarginPixels / style_.pixelsAcross, marginY = MarginPixels / style_.pixelsDown;
+    return CoverageGrid::span(minX - marginX, minY - marginY, maxX + marginX, maxY + marginY);
+}
+
+void BatchRenderer::clear(float r, float g, float b) {
+    flush();
+    // Every frame begins here: the picture's size may have changed with the window.
+    prepare();
+    backend_->clear(r, g, b);
+}
+
+void BatchRenderer::vertex(float x, float y, float z) {
+    current_.x = x;
+    current_.y = y;
+    current_.z = z;
+    assembler_.add(current_);
+}
+
+void BatchRenderer::colour(float r, float g, float b, float a) {
+    current_.r = r;
+    current_.g = g;
+    current_.b = b;
+    current_.a = a;
+}
+
+void BatchRenderer::texCoord(float s, float t) {
+    current_.s = s;
+    current_.t = t;
+}
+
+// Blending is switched on with the first smoothing and stays on, so that translucent fills keep
+// working with smoothing off.
+void BatchRenderer::setSmooth(bool on) {
+    style_.smooth = on;
+    blending_ = blending_ || on;
+}
+
+void BatchRenderer::bindTexture(const Image* image) {
+    auto found = textures_.find(image);
+    if (found == textures_.end()) {
+        found = textures_.emplace(image, backend_->createTexture(*image)).first;
+        texturing_ = true;
+    }
+    boundTexture_ = found->second;
+}
+
+void BatchRenderer::flush() {
+    for (size_t i = 0; i < open_; ++i) {
+        TriangleBatch& batch = batches_[i];
+        backend_->draw(batch);
+        ++drawCalls_;
+        batch.vertices.clear();
+        batch.indices.clear();
+    }
+    open_ = 0;
+    covered_.clear();
+}
+
+DrawState BatchRenderer::currentState() const {
+    return {texturing_ ? boundTexture_ : -1, blending_};
+}

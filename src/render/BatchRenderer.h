@@ -1,0 +1,84 @@
+// The renderer's core, with no drawing interface in it: what the parts draw becomes batches of plain
+// triangles with their state, handed to a backend in an order that leaves every pixel as drawing
+// each primitive by itself, in the order given, would.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "render/CoverageGrid.h"
+#include "render/LineStroke.h"
+#include "render/PrimitiveAssembler.h"
+#include "render/RenderBackend.h"
+#include "render/Renderer.h"
+
+class BatchRenderer : public Renderer {
+public:
+    explicit BatchRenderer(std::unique_ptr<RenderBackend> backend);
+
+    void begin(int primitive) override;
+    void end() override;
+    void clear(float r, float g, float b) override;
+    void vertex(float x, float y, float z) override;
+    void colour(float r, float g, float b, float a) override;
+    void texCoord(float s, float t) override;
+    void setSmooth(bool on) override;
+    bool isSmooth() override { return style_.smooth; }
+    // Polygon edges are left as they are: smoothing them changes no pixel on the drivers the show
+    // was tuned on (Mesa), and fringes around fills would.
+    void setPolygonSmooth(bool) override {}
+    // One texture per image, made by the backend on its first bind.
+    void bindTexture(const Image* image) override;
+    void setTexturing(bool on) override { texturing_ = on; }
+    float lineWidth() override { return style_.width; }
+    void setLineWidth(float width) override { style_.width = width; }
+    void flush() override;
+
+    // Draw calls made so far (one per batch), for tests and measurements.
+    uint64_t drawCalls() const { return drawCalls_; }
+    // With the order off, every primitive joins the first batch of its state: the fewest draws any
+    // renderer could make of the same triangles, though overlaps may then come out in another order.
+    // For measuring what keeping the order costs; on by default.
+    void setKeepOrder(bool keep) { keepOrder_ = keep; }
+
+    // Batches held at most before they are all drawn.
+    static constexpr size_t MaxBatches = CoverageGrid::MaxBatch + 1;
+
+private:
+    DrawState currentState() const;
+    // Hands the finished primitive to the batch it may join, or to a new one.
+    void place();
+    CellSpan reach() const;
+    void prepare();
+
+    std::unique_ptr<RenderBackend> backend_;
+    bool prepared_ = false;
+
+    // The state asked for by the callers; the style holds smoothing, the line width and the
+    // window's scale.
+    bool blending_ = false;
+    bool texturing_ = false;
+    int32_t boundTexture_ = -1;
+    StrokeStyle style_;
+    bool keepOrder_ = true;
+    // The current colour and texture coordinates, taken by every vertex.
+    BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
+    std::map<const Image*, int32_t> textures_;
+
+    PrimitiveAssembler assembler_;
+    bool lines_ = false;
+    // A line primitive's own vertices and segments, before they become triangles.
+    std::vector<BatchVertex> lineVertices_;
+    std::vector<uint32_t> segments_;
+    // The primitive's triangles and the state they are drawn with.
+    TriangleBatch primitive_;
+
+    // Batches in drawing order; the first open_ are in use, the rest keep their room for later frames.
+    std::vector<TriangleBatch> batches_;
+    size_t open_ = 0;
+    // Which batch last reaches each part of the picture.
+    CoverageGrid covered_;
+    uint64_t drawCalls_ = 0;
+};

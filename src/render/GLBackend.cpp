@@ -1,0 +1,85 @@
+#include "render/GLBackend.h"
+
+#include <GL/gl.h>
+
+#include "render/Viewport.h"
+#include "resources/Image.h"
+
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif
+
+namespace {
+void setEnabled(GLenum capability, bool on) {
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+}  // namespace
+
+void GLBackend::pixelScale(float& across, float& down) {
+    if (!projectionSet_) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 640, 480, 0, -1, 1000);
+        projectionSet_ = true;
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] > 0 && viewport[3] > 0) {
+        across = static_cast<float>(viewport[2]) / 640.0f;
+        down = static_cast<float>(viewport[3]) / 480.0f;
+    }
+}
+
+void GLBackend::clear(float r, float g, float b) {
+    clearBars();
+    glClearColor(r, g, b, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Texture names are kept until exit on purpose: the renderer lives for the whole run and the
+// context may already be gone when it is destroyed.
+int32_t GLBackend::createTexture(const Image& image) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    bound_ = static_cast<int32_t>(name);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, image.width(), image.height(), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, image.pixels());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return static_cast<int32_t>(name);
+}
+
+void GLBackend::draw(const TriangleBatch& batch) {
+    apply(batch.state);
+    const BatchVertex* v = batch.vertices.data();
+    glVertexPointer(3, GL_FLOAT, sizeof(BatchVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->s);
+    glColorPointer(4, GL_FLOAT, sizeof(BatchVertex), &v->r);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, batch.indices.data());
+}
+
+void GLBackend::apply(const DrawState& state) {
+    if (!known_) {
+        // Whatever OpenGL holds now (a test or an earlier renderer may have changed it) is replaced
+        // by this backend's own starting state.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        gl_ = DrawState{};
+        known_ = true;
+    }
+    if (state.blending != gl_.blending) setEnabled(GL_BLEND, gl_.blending = state.blending);
+    const bool texturing = state.texture >= 0;
+    if (texturing != (gl_.texture >= 0)) setEnabled(GL_TEXTURE_2D, texturing);
+    gl_.texture = state.texture;
+    if (texturing && state.texture != bound_) {
+        bound_ = state.texture;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(state.texture));
+    }
+}
