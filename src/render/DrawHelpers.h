@@ -1,7 +1,7 @@
 // Small drawing and number helpers every effect uses: stroke and fill closed outlines, colours from
 // bytes, random numbers in a range (from the program-wide generator), clamping and zooming.
 #pragma once
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "render/Renderer.h"
 
 Colour colourFromBytes(int r, int g, int b);

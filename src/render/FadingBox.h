@@ -1,7 +1,7 @@
 // A filled axis-aligned rectangle whose opacity follows a track it does not own or start: nothing
 // is drawn while hidden or while the track gives 0 or less; values above 1 are passed on unchanged.
 #pragma once
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "render/Renderer.h"
 #include "time/Track.h"
 

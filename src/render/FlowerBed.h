@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "time/EasedPath.h"
 
 class Renderer;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Geometry.h"
 #include "render/FlowerBed.h"
-#include "render/Geometry.h"
 #include "time/Command.h"
 #include "time/Track.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "time/Track.h"
 
 class Renderer;

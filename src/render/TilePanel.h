@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "time/Command.h"
 
 class EasedPath;

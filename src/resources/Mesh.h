@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 
 class Renderer;
 

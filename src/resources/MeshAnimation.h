@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "resources/Mesh.h"
 
 class Renderer;

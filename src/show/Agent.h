@@ -1,7 +1,7 @@
 // A creature that moves by itself over the 640 x 480 virtual space: owners call step() once per
 // frame, which updates and then draws. All randomness comes from crt::rand(), in a fixed order.
 #pragma once
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 
 class Renderer;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "render/Renderer.h"
 #include "time/Command.h"
 #include "time/Track.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/Geometry.h"
+#include "base/Geometry.h"
 #include "time/Track.h"
 
 class EasedPath {

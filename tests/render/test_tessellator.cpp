@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Geometry.h"
 #include "render/GLRenderer.h"
-#include "render/Geometry.h"
 #include "render/Tessellator.h"
 #include "support/GlTestContext.h"
 

@@ -1,5 +1,5 @@
-// The shared value types of drawing: a point (or offset, or pair of scale factors) in the
-// 640 x 480 virtual space, a closed outline of points, and a straight-alpha colour.
+// The value types every layer shares: a point (or offset, or pair of scale factors) in the 640 x 480
+// virtual space, a closed outline of points, and a straight-alpha colour. Nothing here draws.
 #pragma once
 #include <vector>
 

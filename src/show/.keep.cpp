@@ -1,1 +1,0 @@
-// Keeps the show library non-empty while it grows.
