@@ -120,6 +120,8 @@ void BatchRenderer::setSmooth(bool on) {
 }
 
 void BatchRenderer::bindTexture(const Image* image) {
+    if (image == boundImage_) return;
+    boundImage_ = image;
     auto found = textures_.find(image);
     if (found == textures_.end()) {
         found = textures_.emplace(image, backend_->createTexture(*image)).first;

@@ -66,6 +66,8 @@ private:
     // The current colour and texture coordinates, taken by every vertex.
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
     std::map<const Image*, int32_t> textures_;
+    // The image bound last: sprites bind theirs for every quad.
+    const Image* boundImage_ = nullptr;
 
     PrimitiveAssembler assembler_;
     bool lines_ = false;

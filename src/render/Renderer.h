@@ -1,5 +1,5 @@
-// The one drawing object: OpenGL over a fixed 640 x 480 virtual space (origin top left, y down).
-// Callers that change smoothing or line width save and restore the old value.
+// The one drawing object, over a fixed 640 x 480 virtual space (origin top left, y down); line widths
+// are in window pixels. Callers that change smoothing or line width save and restore the old value.
 #pragma once
 
 class Image;

@@ -69,7 +69,8 @@ TEST(Settings, GetBoolAcceptsExactlyTheSevenTrueWords) {
 
 TEST(Settings, WordsBeyondTheThousandthAreIgnored) {
     std::string line;
-    for (int i = 0; i < 1000; ++i) line += "k" + std::to_string(i) + "=v ";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "k" + std::string, wrongly.
+    for (int i = 0; i < 1000; ++i) line.append("k").append(std::to_string(i)).append("=v ");
     line += "late=1";
     Settings settings(line.c_str());
     EXPECT_TRUE(settings.has("k0"));

@@ -6,6 +6,9 @@
 //   capture_check region PNG X Y W H    prints the fraction of black pixels and of distinct colours
 //   capture_check same A X Y B X Y W H  compares two W x H regions: differing pixels, largest difference
 //   capture_check newcolours A B        counts the pixels of B in colours that A does not have at all
+//   capture_check diff DIR_A DIR_B      compares two captures frame by frame: the mean difference of a
+//                                       frame (levels of 255 over every channel), its largest pixel
+//                                       difference, and the share of pixels off by more than 16
 // Exit status 0 when the check passes, 1 with the reason on stderr otherwise.
 #include <algorithm>
 #include <cmath>
@@ -262,6 +265,47 @@ int newColours(const char* a, const char* b) {
     return 0;
 }
 
+// Two captures of the same run side by side: how far apart their pictures are, frame by frame.
+int diffCaptures(const std::string& a, const std::string& b) {
+    size_t frames = 0, worstFrame = 0;
+    double sumMean = 0, worstMean = 0, sumVisible = 0;
+    int largest = 0;
+    for (;; ++frames) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%06zu.png", frames);
+        if (!std::ifstream(a + name) || !std::ifstream(b + name)) break;
+        prcore::MemoryStream sa(a + name), sb(b + name);
+        prcore::Bitmap pa, pb;
+        pa.load(sa, a + name);
+        pb.load(sb, b + name);
+        if (pa.width() != pb.width() || pa.height() != pb.height()) return failWith(std::string(name + 1) + " differs in size");
+        const size_t n = static_cast<size_t>(pa.width()) * pa.height();
+        double sum = 0;
+        size_t visible = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int most = 0;
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(static_cast<int>((pa.pixels()[i] >> shift) & 255) - static_cast<int>((pb.pixels()[i] >> shift) & 255));
+                sum += d;
+                most = std::max(most, d);
+            }
+            visible += most > 16;
+            largest = std::max(largest, most);
+        }
+        const double mean = sum / (3.0 * static_cast<double>(n));
+        sumMean += mean;
+        sumVisible += static_cast<double>(visible) / static_cast<double>(n);
+        if (mean > worstMean) worstMean = mean, worstFrame = frames;
+        std::printf("diff: frame %zu mean %.3f off-by-16 %.4f\n", frames, mean, static_cast<double>(visible) / static_cast<double>(n));
+    }
+    if (frames == 0) return failWith("no frame_000000.png in both " + a + " and " + b);
+    std::printf("diff: %zu frames, mean difference %.3f (largest frame mean %.3f at frame %zu), largest pixel difference "
+                "%d, pixels off by more than 16: %.4f%% on average\n",
+                frames, sumMean / static_cast<double>(frames), worstMean, worstFrame, largest,
+                100.0 * sumVisible / static_cast<double>(frames));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +317,7 @@ int main(int argc, char** argv) {
         }
         if (argc == 5 && std::strcmp(argv[1], "sound") == 0) return soundCheck(argv[2], argv[3], std::atoi(argv[4]));
         if (argc == 4 && std::strcmp(argv[1], "newcolours") == 0) return newColours(argv[2], argv[3]);
+        if (argc == 4 && std::strcmp(argv[1], "diff") == 0) return diffCaptures(argv[2], argv[3]);
         if (argc == 4 && std::strcmp(argv[1], "soundat") == 0) return soundAt(argv[2], argv[3]);
         if (argc == 7 && std::strcmp(argv[1], "region") == 0)
             return regionStats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
@@ -284,6 +329,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: capture_check frame PNG... | sound WAV DATA.rulo FPS | soundat SOUND DATA.rulo | region PNG X Y W H | "
-                 "same A.png X Y B.png X Y W H | newcolours A.png B.png\n");
+                 "same A.png X Y B.png X Y W H | newcolours A.png B.png | diff DIR_A DIR_B\n");
     return 2;
 }

@@ -1,7 +1,11 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
-//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [startup=only] [start=MS] [trace=FILE]
+//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [order=off] [startup=only] [start=MS]
+//              [trace=FILE]
 // (run where data.rulo is)
+// order=off lets the renderer put every primitive into the first batch of its state, whatever it
+// overlaps, and ends after the clouds part: the clouds' floor, the least any renderer that keeps
+// the painter's order could cost for the same triangles.
 // drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
 // show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
 // startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
@@ -234,6 +238,7 @@ int main(int argc, char** argv) {
     const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
     const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
     const bool startupOnly = settings.getString("startup") == "only";
+    const bool orderOff = settings.getString("order") == "off";
     const int startMs = settings.has("start") ? settings.getInt("start") : -1;
     const std::string tracePath = settings.getString("trace");
     if (width <= 0 || height <= 0 || fps < 1 || fps > 1000) {
@@ -252,6 +257,7 @@ int main(int argc, char** argv) {
         FileSystem::instance().addOpener(archive);
         auto* window = new WindowDisplay(width, height);
         auto* glRenderer = new GLRenderer(width, height);
+        glRenderer->setKeepOrder(!orderOff);
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
         GatedRenderer* gate = startMs >= 0 ? new GatedRenderer(*renderer) : nullptr;
         if (gate) renderer = gate;
@@ -293,7 +299,16 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::_Exit(0);
         }
-        runFrameLoop(display, manager);
+        if (orderOff) {
+            for (;;) {
+                advanceSchedule(manager);
+                if (scheduleIndex >= 2) break;
+                manager.renderCurrent();
+                display.present();
+            }
+        } else {
+            runFrameLoop(display, manager);
+        }
         const Steady::time_point loopEnd = Steady::now();
         // Before the floor's frames below add theirs.
         const double* peaks = display.peaks();
@@ -329,7 +344,7 @@ int main(int argc, char** argv) {
         }
 
         std::vector<double> floor;
-        if (drawing) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
+        if (drawing && !orderOff) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
