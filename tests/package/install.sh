@@ -3,11 +3,11 @@
 # The tarball unpacks into one folder with the program, data.rulo and a README.txt carrying the
 # credits and the keys, and the show runs from that folder. The .deb installs with dpkg, puts a
 # launcher on the PATH with its manual page (the keys, the credits, the package's version), the
-# changelog and copyright file, and a valid desktop entry; the launcher, started from another folder (one
-# holding a broken data.rulo that must not be read), shows the window at the size its arguments
-# ask for, writes a relative capture folder into the caller's folder, and ends with status 0 on
-# Escape; purging leaves none of the package's files behind. Installing goes into the real /usr,
-# as CI does, so that half needs root and is skipped (with its reason) otherwise.
+# changelog and copyright file, and a valid desktop entry; the launcher, started from another
+# folder (one holding a broken data.rulo that must not be read), shows the window at the size its
+# arguments ask for, writes a relative capture folder into the caller's folder, and ends with
+# status 0 on Escape; purging leaves none of the package's files behind. Installing goes into the
+# real /usr, as CI does, so that half needs root and is skipped (with its reason) otherwise.
 set -uo pipefail
 (($# == 2)) || { echo "usage: tests/package/install.sh TARBALL DEB" >&2; exit 2; }
 TARBALL=$(realpath "$1")
