@@ -49,7 +49,8 @@ std::from_chars_result floatFromChars(const char* first, const char* last, float
     const std::string token(first, p);
     errno = 0;
     const float parsed = std::strtof(token.c_str(), nullptr);
-    if (errno == ERANGE) return {p, std::errc::result_out_of_range};
+    // strtof says ERANGE for subnormal results too, which from_chars gives as they are.
+    if (errno == ERANGE && (parsed == 0.0f || !std::isfinite(parsed))) return {p, std::errc::result_out_of_range};
     value = parsed;
     return {p, std::errc()};
 #endif

@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
         }
         // Numbers at the edges of the mesh text's grammar, read as vertices.
         static const char edges[] =
-            "vertices=8\nx=1.e5,y=-.5\nx=+2.5,y=1e\nx=0x10,y=3\nx=1e39,y=7\nx=-0,y=1e-50\n"
+            "vertices=11\nx=1.e5,y=-.5\nx=+2.5,y=1e\nx=0x10,y=3\nx=1e39,y=7\nx=-0,y=1e-50\nx=1e-40,y=-1e-45\n"
+            "x=1e-50,y=5\nx=1e-46,y=6\n"
             "x=123456789012345678901234567890,y=0.1\nx=inf,y=2\nx=.,y=4";
         Mesh edgeMesh;
         MeshText edgeText(edges, edges + sizeof edges - 1);
