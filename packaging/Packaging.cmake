@@ -9,11 +9,29 @@ if(NOT TARGET rulo_p OR NOT TARGET rulo_data)
 endif()
 
 set(RULO_PACKAGE_NAME rulo-p)
-set(RULO_VERSION 1.0.0)
+# The release's version and date are those of the newest entry of its changelog, as in Debian.
+set(RULO_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RULO_CHANGELOG})
+file(STRINGS ${RULO_CHANGELOG} RULO_CHANGELOG_TOP LIMIT_COUNT 1)
+file(STRINGS ${RULO_CHANGELOG} RULO_CHANGELOG_SIGNATURE REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX MATCH "^${RULO_PACKAGE_NAME} \\(([0-9][0-9A-Za-z.+~]*)\\) " RULO_VERSION_MATCH
+  "${RULO_CHANGELOG_TOP}")
+set(RULO_VERSION "${CMAKE_MATCH_1}")
+string(REGEX MATCH "  [A-Z][a-z][a-z], ([0-9]+ [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9]) " RULO_DATE_MATCH
+  "${RULO_CHANGELOG_SIGNATURE}")
+set(RULO_RELEASE_DATE "${CMAKE_MATCH_1}")
+if(NOT RULO_VERSION_MATCH OR NOT RULO_DATE_MATCH)
+  message(FATAL_ERROR "${RULO_CHANGELOG}: the newest entry does not open with '${RULO_PACKAGE_NAME} (VERSION) ' "
+    "or lacks its ' -- NAME <MAIL>  Day, DD Mon YYYY HH:MM:SS +ZZZZ' line")
+endif()
+
+# The README.txt and manual page writers share their reading of the README's key tables.
+add_library(rulo_readme_tables STATIC ${CMAKE_CURRENT_LIST_DIR}/ReadmeTables.cpp)
 
 # The plain-text README of the release, from its template, the credits and the README's key tables.
 add_executable(rulo_readme ${CMAKE_CURRENT_LIST_DIR}/readme_text.cpp)
 target_include_directories(rulo_readme PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(rulo_readme PRIVATE rulo_readme_tables)
 set(RULO_README_TXT ${CMAKE_BINARY_DIR}/packaging/README.txt)
 add_custom_command(OUTPUT ${RULO_README_TXT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -21,7 +39,33 @@ add_custom_command(OUTPUT ${RULO_README_TXT}
   DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md
   COMMENT "Writing the release README.txt"
   VERBATIM)
-add_custom_target(rulo_release_readme ALL DEPENDS ${RULO_README_TXT})
+
+# What Debian asks of a package's documentation: the manual page of the launcher (from its template
+# and the README's key tables), the changelog, both compressed without a time stamp, and the
+# copyright file.
+add_executable(rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/manual_page.cpp)
+target_include_directories(rulo_manpage PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(rulo_manpage PRIVATE rulo_readme_tables)
+set(RULO_MANPAGE ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.6)
+add_custom_command(OUTPUT ${RULO_MANPAGE}.gz
+  BYPRODUCTS ${RULO_MANPAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${CMAKE_SOURCE_DIR}/README.md
+    ${RULO_VERSION} "${RULO_RELEASE_DATE}" ${RULO_MANPAGE}
+  COMMAND gzip -9nkf ${RULO_MANPAGE}
+  DEPENDS rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${CMAKE_SOURCE_DIR}/README.md
+    ${RULO_CHANGELOG}
+  COMMENT "Writing the manual page ${RULO_PACKAGE_NAME}(6)"
+  VERBATIM)
+set(RULO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${RULO_CHANGELOG_GZ}
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E copy ${RULO_CHANGELOG} ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${RULO_CHANGELOG}
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(rulo_release_readme ALL DEPENDS ${RULO_README_TXT} ${RULO_MANPAGE}.gz ${RULO_CHANGELOG_GZ})
 
 # The tarball: everything in one folder.
 install(TARGETS rulo_p RUNTIME DESTINATION . COMPONENT demo)
@@ -40,17 +84,21 @@ install(FILES ${CMAKE_BINARY_DIR}/data.rulo DESTINATION share/games/${RULO_PACKA
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME} DESTINATION games COMPONENT system)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.desktop DESTINATION share/applications
   COMPONENT system)
-install(FILES ${RULO_README_TXT} DESTINATION share/doc/${RULO_PACKAGE_NAME} COMPONENT system)
+install(FILES ${RULO_README_TXT} ${RULO_CHANGELOG_GZ} ${CMAKE_CURRENT_LIST_DIR}/copyright
+  DESTINATION share/doc/${RULO_PACKAGE_NAME} COMPONENT system)
+install(FILES ${RULO_MANPAGE}.gz DESTINATION share/man/man6 COMPONENT system)
 
 set(CPACK_PACKAGE_NAME ${RULO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${RULO_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ostra")
 set(CPACK_PACKAGE_CONTACT "Ostra <ostra@rulo-p.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual demo show by Ostra")
+# Debian shows the description as written: lines of at most 80 characters (cpack indents them).
 set(CPACK_PACKAGE_DESCRIPTION
-  "rulo_p is a real-time audiovisual show: five animated parts of 2D vector graphics (clouds over a \
-growing grass field, pulsing boxes, tiles and ants, an ant swarm finale), drawn with OpenGL in step \
-with its own soundtrack, for about four and a half minutes.")
+  "rulo_p is a real-time audiovisual show: five animated parts of 2D vector
+graphics (clouds over a growing grass field, pulsing boxes, tiles and ants,
+an ant swarm finale), drawn with OpenGL in step with its own soundtrack, for
+about four and a half minutes.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_SOURCE_GENERATOR "")
@@ -71,7 +119,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 # SDL's X11 message boxes (the "Fullscreen?" question, the credits) draw with the X core fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://rulo-p.example.org")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake.in ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake)

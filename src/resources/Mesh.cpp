@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/Random.h"
 #include "render/Renderer.h"
@@ -14,6 +17,44 @@
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// std::from_chars for a float in its general format. The libc++ of the browser build has no
+// floating-point from_chars; there the number is measured by the same grammar (an optional '-',
+// digits with an optional fraction, an exponent only when digits follow it) and converted with
+// strtof, which rounds the same way in the "C" locale the show runs in. Infinities and NaNs, which
+// from_chars reads and the caller then refuses, are refused here at once.
+std::from_chars_result floatFromChars(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value, std::chars_format::general);
+#else
+    const char* p = first;
+    if (p < last && *p == '-') ++p;
+    const char* digits = p;
+    while (p < last && isDigit(*p)) ++p;
+    bool any = p > digits;
+    if (p < last && *p == '.') {
+        const char* fraction = ++p;
+        while (p < last && isDigit(*p)) ++p;
+        any = any || p > fraction;
+    }
+    if (!any) return {first, std::errc::invalid_argument};
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        if (e < last && (*e == '+' || *e == '-')) ++e;
+        if (e < last && isDigit(*e)) {
+            p = e;
+            while (p < last && isDigit(*p)) ++p;
+        }
+    }
+    const std::string token(first, p);
+    errno = 0;
+    const float parsed = std::strtof(token.c_str(), nullptr);
+    // strtof says ERANGE for subnormal results too, which from_chars gives as they are.
+    if (errno == ERANGE && (parsed == 0.0f || !std::isfinite(parsed))) return {p, std::errc::result_out_of_range};
+    value = parsed;
+    return {p, std::errc()};
+#endif
+}
 }  // namespace
 
 MeshText::MeshText(const char* begin, const char* end) : pos_(begin), end_(end) {}
@@ -68,7 +109,7 @@ MeshText::Scan& MeshText::Scan::number(float& out) {
     // from_chars takes no '+', scanf does.
     if (p < end_ && *p == '+' && p + 1 < end_ && *(p + 1) != '-') ++p;
     float value = 0.0f;
-    const auto [next, error] = std::from_chars(p, end_, value, std::chars_format::general);
+    const auto [next, error] = floatFromChars(p, end_, value);
     // Infinities, NaNs and numbers out of float range are refused: they would poison every vertex.
     if (error != std::errc() || !std::isfinite(value)) {
         ok_ = false;

@@ -2,11 +2,12 @@
 #   tests/package/install.sh TARBALL DEB
 # The tarball unpacks into one folder with the program, data.rulo and a README.txt carrying the
 # credits and the keys, and the show runs from that folder. The .deb installs with dpkg, puts a
-# launcher on the PATH and a valid desktop entry; the launcher, started from another folder (one
-# holding a broken data.rulo that must not be read), shows the window at the size its arguments
-# ask for, writes a relative capture folder into the caller's folder, and ends with status 0 on
-# Escape; purging leaves none of the package's files behind. Installing goes into the real /usr,
-# as CI does, so that half needs root and is skipped (with its reason) otherwise.
+# launcher on the PATH with its manual page (the keys, the credits, the package's version), the
+# changelog and copyright file, and a valid desktop entry; the launcher, started from another
+# folder (one holding a broken data.rulo that must not be read), shows the window at the size its
+# arguments ask for, writes a relative capture folder into the caller's folder, and ends with
+# status 0 on Escape; purging leaves none of the package's files behind. Installing goes into the
+# real /usr, as CI does, so that half needs root and is skipped (with its reason) otherwise.
 set -uo pipefail
 (($# == 2)) || { echo "usage: tests/package/install.sh TARBALL DEB" >&2; exit 2; }
 TARBALL=$(realpath "$1")
@@ -97,6 +98,22 @@ desktop-file-validate "$desktop" >"$WORK/validate.log" 2>&1 ||
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ $exec_line == "$LAUNCHER" ]] || fail "the desktop entry runs '$exec_line', expected $LAUNCHER"
 echo "ok: dpkg -i installs $(wc -l <"$WORK/contents") paths; $PACKAGE on the PATH; $desktop validates"
+
+# The manual page and the changelog: found by man, and of the version installed.
+version=$(dpkg-query -W -f='${Version}' "$PACKAGE")
+[[ $(man -w 6 "$PACKAGE" 2>&1) == /usr/share/man/man6/$PACKAGE.6.gz ]] ||
+    fail "man does not find $PACKAGE(6): $(man -w 6 "$PACKAGE" 2>&1)"
+MANWIDTH=100 man 6 "$PACKAGE" >"$WORK/man.txt" 2>"$WORK/man.log" || { cat "$WORK/man.log" >&2; fail "man 6 $PACKAGE failed"; }
+[[ -s $WORK/man.log ]] && { cat "$WORK/man.log" >&2; fail "man 6 $PACKAGE writes warnings"; }
+for text in "$PACKAGE - real-time audiovisual demo show by Ostra" "$PACKAGE $version" "Escape" "fullscreen" \
+    "xres, yres" "start" "aspect" "capture" "capturefrom, captureto" "truth word" "visuals rulo_p team"; do
+    grep -qF -- "$text" "$WORK/man.txt" || fail "the manual page lacks '$text'"
+done
+! grep -q '@[A-Z]*@' "$WORK/man.txt" || fail "the manual page keeps a template marker"
+[[ $(zcat "/usr/share/doc/$PACKAGE/changelog.gz" | head -n 1) == "$PACKAGE ($version) "* ]] ||
+    fail "the changelog's newest entry is not $PACKAGE ($version)"
+grep -q '^Copyright: ' "/usr/share/doc/$PACKAGE/copyright" || fail "no Copyright field in /usr/share/doc/$PACKAGE/copyright"
+echo "ok: man 6 $PACKAGE shows the keys and credits of $version; changelog and copyright installed"
 
 # Another folder, with a data.rulo that would fail the show if it were read. The last argument
 # holds a blank and a pattern that matches data.rulo: it must reach the program as it was given.
