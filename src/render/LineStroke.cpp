@@ -13,52 +13,57 @@ BatchVertex along(const BatchVertex& a, const BatchVertex& b, float t, float px,
             mix(a.r, b.r),           mix(a.g, b.g),         mix(a.b, b.b), mix(a.a, b.a)};
 }
 
-// The smoothed band as a grid: stations along the line by offsets across it, each with the share
-// of coverage it carries. Neighbouring stations that coincide are dropped, so a one-pixel line is
-// two fringes with no core, and a segment under a pixel long has one middle station.
+// Offsets across a smoothed line, in pixels from its centre, each with the share of coverage it
+// carries: a core of full coverage, if the line is wider than a pixel, between two fringes.
 struct Station {
     float at;
     float share;
 };
 
-size_t stations(float lo, float hi, float span, Station (&out)[4]) {
+size_t crosswise(float width, Station (&out)[4]) {
+    const float lo = -width / 2.0f, hi = width / 2.0f;
     out[0] = {lo - 0.5f, 0.0f};
-    if (span > 1.0f) {
+    if (width > 1.0f) {
         out[1] = {lo + 0.5f, 1.0f};
         out[2] = {hi - 0.5f, 1.0f};
         out[3] = {hi + 0.5f, 0.0f};
         return 4;
     }
-    // The two ramps meet: the middle has the lesser of them, as it has on a longer line.
-    out[1] = {(lo + hi) / 2.0f, 0.5f + span / 2.0f};
+    // The two ramps meet in the middle (widths under one pixel count as one).
+    out[1] = {0.0f, 1.0f};
     out[2] = {hi + 0.5f, 0.0f};
     return 3;
 }
 
+// Lengthwise the band ends square at the end points. OpenGL fades each end over a pixel centred
+// there instead, which puts the same ink in the end pixel on average; the fade would cost three
+// times the triangles, and the show's lines meet other lines at nearly every end.
 void smoothSegment(const BatchVertex& a, const BatchVertex& b, float ax, float ay, float dx, float dy, float length,
                    const StrokeStyle& style, std::vector<BatchVertex>& vertices, std::vector<uint32_t>& indices) {
     const float ux = dx / length, uy = dy / length;  // along
     const float nx = -uy, ny = ux;                     // across
-    const float width = std::max(style.width, 1.0f);
-    Station lengthwise[4], crosswise[4];
-    const size_t columns = stations(0.0f, length, length, lengthwise);
-    const size_t rows = stations(-width / 2.0f, width / 2.0f, width, crosswise);
+    Station across[4];
+    const size_t rows = crosswise(std::max(style.width, 1.0f), across);
 
+    // Coverage times an alpha that changes along the line is not linear across a quad: such a line
+    // is cut into pieces short enough for the triangles to follow it to a level or two.
+    const float change = std::fabs(b.a - a.a);
+    const uint32_t pieces = change > 0.0f ? static_cast<uint32_t>(std::ceil(std::min(change, 1.0f) * 32.0f)) : 1;
     const auto base = static_cast<uint32_t>(vertices.size());
-    for (size_t i = 0; i < columns; ++i) {
-        const Station& l = lengthwise[i];
+    for (uint32_t k = 0; k <= pieces; ++k) {
+        const float at = length * static_cast<float>(k) / static_cast<float>(pieces);
         for (size_t j = 0; j < rows; ++j) {
-            const Station& c = crosswise[j];
-            BatchVertex v = along(a, b, l.at / length, ax + ux * l.at + nx * c.at, ay + uy * l.at + ny * c.at, style);
-            v.a *= l.share * c.share;
+            const Station& c = across[j];
+            BatchVertex v = along(a, b, at / length, ax + ux * at + nx * c.at, ay + uy * at + ny * c.at, style);
+            v.a *= c.share;
             vertices.push_back(v);
         }
     }
-    for (size_t i = 0; i + 1 < columns; ++i)
+    for (uint32_t k = 0; k < pieces; ++k)
         for (size_t j = 0; j + 1 < rows; ++j) {
-            const auto corner = static_cast<uint32_t>(base + i * rows + j);
-            const auto next = static_cast<uint32_t>(corner + rows);
-            indices.insert(indices.end(), {corner, next, next + 1, corner, next + 1, corner + 1});
+            const auto side = static_cast<uint32_t>(base + k * rows + j);
+            const auto end = static_cast<uint32_t>(side + rows);
+            indices.insert(indices.end(), {side, end, end + 1, side, end + 1, side + 1});
         }
 }
 

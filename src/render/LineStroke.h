@@ -17,9 +17,9 @@ struct StrokeStyle {
 // Appends the triangles of the segment from `a` to `b` to `vertices` and `indices` (indices count
 // from the start of `vertices`). Colour, texture coordinates and depth run from one end to the other.
 //
-// Smoothed: the coverage OpenGL's smoothed lines give, a pixel box filter over the line's rectangle:
-// full over the width less one pixel, falling to nothing half a pixel past each side and across each
-// end (the ends are square and not extended). A width under one pixel counts as one.
+// Smoothed: across the line, the coverage OpenGL's smoothed lines give (a pixel box filter over the
+// line's width): full over the width less one pixel, falling to nothing half a pixel past each
+// side; a width under one pixel counts as one. The ends are square, cut at the end points.
 // Aliased: the pixels whose centres lie within half the width (rounded to whole pixels) of the line
 // along the minor axis, with the ends of a one-pixel line's diamond-exit rule.
 // A segment of no length draws nothing.

@@ -124,6 +124,7 @@ struct LineComparison {
     int largest = 0;        // the largest difference of one pixel, in levels of 255
     double meanOver = 0.0;  // the mean difference over the pixels either frame lit
     double inkRatio = 0.0;  // the renderer's summed coverage over OpenGL's
+    int largestAway = 0;    // the same, over pixels more than 3 pixels from every end point
     size_t differing = 0;   // pixels that differ at all
     size_t lit = 0;         // pixels either frame lit
 };
@@ -156,6 +157,12 @@ LineComparison compareLines(GLRenderer& renderer, GLenum mode, const std::vector
         const int a = through[i], b = straight[i];
         result.largest = std::max(result.largest, std::abs(a - b));
         result.differing += a != b;
+        // The test window is 640 x 480: pixels and virtual units coincide; row 0 is the bottom.
+        const float px = static_cast<float>((i / 4) % 640) + 0.5f, py = 479.5f - static_cast<float>((i / 4) / 640);
+        const bool away = std::all_of(corners.begin(), corners.end(), [&](const Corner& c) {
+            return (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py) > 9.0f;
+        });
+        if (away) result.largestAway = std::max(result.largestAway, std::abs(a - b));
         sumThrough += a;
         sumStraight += b;
         if (a > 0 || b > 0) {
@@ -190,10 +197,12 @@ TEST_F(GLBatchTest, SmoothedLinesCoverWhatOpenGLsSmoothedLinesCover) {
                           {"a shaded loop, its closing side too", GL_LINE_LOOP, &loop, 1.5f}};
     for (const Case& c : cases) {
         const LineComparison d = compareLines(renderer, c.mode, *c.corners, c.width, true);
-        // Along their length the two agree to a level or two; where segments meet and at the
-        // corners of their ends, which the fringe's triangles shade flatter, they differ more.
-        EXPECT_LE(d.largest, 72) << c.name;
-        EXPECT_LE(d.meanOver, 4.0) << c.name;
+        // Along their length the two agree to a level or two. OpenGL fades a line's ends over a
+        // pixel, where the triangles end square: end pixels differ by up to 0.4 of the colour,
+        // with the same ink on the whole.
+        EXPECT_LE(d.largestAway, 3) << c.name;
+        EXPECT_LE(d.largest, 110) << c.name;
+        EXPECT_LE(d.meanOver, 5.0) << c.name;
         EXPECT_NEAR(d.inkRatio, 1.0, 0.02) << c.name;
     }
 }

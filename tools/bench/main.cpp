@@ -1,11 +1,12 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
-//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [order=off] [startup=only] [start=MS]
-//              [trace=FILE]
+//   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [order=off] [until=PART] [startup=only]
+//              [start=MS] [trace=FILE]
 // (run where data.rulo is)
 // order=off lets the renderer put every primitive into the first batch of its state, whatever it
 // overlaps, and ends after the clouds part: the clouds' floor, the least any renderer that keeps
-// the painter's order could cost for the same triangles.
+// the painter's order could cost for the same triangles. until=PART (1 to 5) ends the run when
+// that part ends, for a quick look at the first parts.
 // drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
 // show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
 // startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
@@ -239,10 +240,11 @@ int main(int argc, char** argv) {
     const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
     const bool startupOnly = settings.getString("startup") == "only";
     const bool orderOff = settings.getString("order") == "off";
+    const int untilPart = orderOff ? 2 : settings.has("until") ? settings.getInt("until") : 5;
     const int startMs = settings.has("start") ? settings.getInt("start") : -1;
     const std::string tracePath = settings.getString("trace");
-    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000) {
-        std::fprintf(stderr, "rulo_bench: bad xres, yres or fps\n");
+    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000 || untilPart < 1 || untilPart > 5) {
+        std::fprintf(stderr, "rulo_bench: bad xres, yres, fps or until\n");
         return 2;
     }
 
@@ -299,10 +301,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::_Exit(0);
         }
-        if (orderOff) {
+        if (untilPart < 5) {
             for (;;) {
                 advanceSchedule(manager);
-                if (scheduleIndex >= 2) break;
+                if (scheduleIndex >= untilPart) break;
                 manager.renderCurrent();
                 display.present();
             }
@@ -344,7 +346,7 @@ int main(int argc, char** argv) {
         }
 
         std::vector<double> floor;
-        if (drawing && !orderOff) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
+        if (drawing && untilPart == 5) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
