@@ -376,8 +376,9 @@ TEST_F(GLBatchTest, AFrameThatRepeatsAllocatesNothing) {
         renderer.setTexturing(false);
         renderer.flush();
     };
-    drawFrame();
-    drawFrame();
+    // Enough frames first for the driver: llvmpipe compiles faster code for a shader it has used
+    // often, with LLVM, which allocates through the same operator new.
+    for (int i = 0; i < 6; ++i) drawFrame();
     allocationCount = 0;
     countAllocations = true;
     drawFrame();
