@@ -17,8 +17,8 @@ class PartManager;
 uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate);
 
 // The stepped clock of a start in a run at real time. Steps are coarse (a frame costs the same
-// however much time it covers), except close to the end of a part: the schedule drops up to a
-// frame or two at each part switch, and there the steps are those of a run at 60 frames a second.
+// however much time it covers), except close to the end of a part, where they are those of a run
+// at 60 frames a second: a new part's first frames then come as they would in a played run.
 // Effects that act once per frame (a cloud released, a blade of grass creeping) act less often.
 class SkipTickSource : public platform::TickSource {
 public:
