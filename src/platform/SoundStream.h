@@ -34,7 +34,9 @@ public:
     // its first block this is the buffer SDL reports; from then on it follows the output: it is full
     // just after each block the device takes (how full is measured over the device's first seconds,
     // from how far its takes run ahead of real time) and drains at the output rate until the next.
-    // 0 without a device.
+    // What the device already held at its first take (SDL writes silence of its own while a device
+    // is paused) and what a sound server holds beyond the device are not seen: through PulseAudio
+    // that is about 30 ms more than this says. 0 without a device.
     static int64_t heldFrames();
     // The output's latency: how long, on average, a frame handed over now waits to be heard, in ms,
     // as measured so far. 0 without a device.
