@@ -19,7 +19,7 @@ unset DISPLAY
 refused "Diver: start=300000: expected a show time in milliseconds from 0 to 267832" fullscreen=false start=300000
 export DISPLAY=$savedDisplay
 
-# capture_at NAME ARGS...: a capture of one frame (written) into $WORK/NAME, run to the show's end.
+# capture_at NAME ARGS...: a capture of one frame (written) into $WORK/NAME, which then ends.
 capture_at() {
     local name=$1
     shift
