@@ -43,8 +43,12 @@ class RealTimeStart {
 public:
     explicit RealTimeStart(int64_t startMs);
     // Skips to the start from the current tick, then opens the audio device (throwing the plain
-    // integer 0 or 2 when it cannot, as the audio player does) and lets the clock go on in real time.
+    // integer 0 or 2 when it cannot, as the audio player does), lets it take silence for SteadyMs,
+    // and lets the music and the clock go on in real time.
     void run(PartManager& manager, GatedRenderer& gate);
+
+    // How long the device plays silence at its start before the music joins it.
+    static constexpr int SteadyMs = 1000;
 
 private:
     int64_t startMs_;

@@ -5,6 +5,7 @@
 
 #include "platform/TickSource.h"
 #include "show/CueTables.h"
+#include "show/ShowParts.h"
 
 namespace {
 
@@ -35,9 +36,13 @@ SyncReport::SyncReport(Listener listener, std::FILE* out) : listener_(std::move(
     readings_.reserve(6);
 }
 
-void SyncReport::begin() {
-    showStart_ = partStart_ = now();
-    part_ = 0;
+void SyncReport::begin(int32_t part, std::optional<uint32_t> partStartTick) {
+    part_ = part >= 0 && part < 5 ? part : 4;
+    partStart_ = partStartTick.value_or(now());
+    // Show time counts from the first part's start, even when the parts before were run unseen.
+    uint32_t before = 0;
+    for (int32_t i = 0; i < part_; ++i) before += static_cast<uint32_t>(partDurations[i]);
+    showStart_ = partStart_ - before;
 }
 
 void SyncReport::partStarted(int32_t index, uint32_t startTick) {

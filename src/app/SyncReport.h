@@ -28,7 +28,7 @@ public:
     struct Reading {
         int32_t part = 0;       // 0 to 4; the end line names the part that was playing
         bool end = false;
-        uint32_t showMs = 0;    // since the show's first part began
+        uint32_t showMs = 0;    // since the show's first part began (as if it had been played)
         uint32_t partMs = 0;    // since the current part began
         double expectedMs = 0;  // the file time the part's cue offset puts at partMs
         Music music;
@@ -38,8 +38,9 @@ public:
     // Times are read from platform::tickSource(), the show's own clock.
     explicit SyncReport(Listener listener, std::FILE* out = stderr);
 
-    // The first part has just been activated: show time 0.
-    void begin();
+    // Show time 0: part `part` is playing (a later start may have run the ones before it unseen),
+    // its time counting from tick `partStartTick` (from now when not given).
+    void begin(int32_t part = 0, std::optional<uint32_t> partStartTick = std::nullopt);
     // The schedule has just activated part `index`, whose time 0 is tick `startTick`; indexes past
     // the last part are ignored (the show ends after one more frame, and finish() reports it).
     void partStarted(int32_t index, uint32_t startTick);

@@ -137,7 +137,7 @@ int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* 
             }
             return music;
         });
-        sync->begin();
+        sync->begin(scheduleIndex, Clock::instance().startTick());
     }
     int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager, sync ? &*sync : nullptr,
                                   follower);

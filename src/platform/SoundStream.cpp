@@ -35,6 +35,7 @@ struct Output {
     // The measurement of how full the device is just after it takes a block: from its first block
     // on, every take is compared with real time, for the first MeasureSeconds.
     std::chrono::steady_clock::time_point firstBlockAt;
+    bool held = false;  // the streams are held where they are: the device plays silence
     int64_t framesTaken = 0;
     double fullFrames = 0;  // the most the takes ran ahead of real time
 };
@@ -266,6 +267,7 @@ private:
 // Caller holds the output mutex.
 void mixLocked(int16_t* out, int frames) {
     std::memset(out, 0, static_cast<size_t>(frames) * SoundStream::BytesPerFrame);
+    if (output().held) return;
     for (Mp3Stream* stream : output().streams) stream->mixInto(out, frames);
 }
 
@@ -345,6 +347,26 @@ void SoundStream::shutdownOutput() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     out.open = false;
+}
+
+void SoundStream::holdStreams(bool hold) {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    output().held = hold;
+}
+
+bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> lock(output().mutex);
+            const Output& out = output();
+            if (out.device == 0) return true;
+            if (out.lastBlockFrames != 0 && now - out.firstBlockAt >= std::chrono::milliseconds(steadyMs)) return true;
+        }
+        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int64_t SoundStream::heldFrames() {

@@ -30,6 +30,11 @@ public:
     // Shuts the output down: the audio thread has stopped before this returns. Streams survive and
     // keep their state; a later initOutput can pick them up again.
     static void shutdownOutput();
+    // While held, the output mixes silence and no stream moves on (playing streams stay playing).
+    static void holdStreams(bool hold);
+    // Waits until the started device has been taking blocks for `steadyMs` (at most `timeoutMs`);
+    // true when it has, or when there is no device.
+    static bool waitForSteadyOutput(int steadyMs, int timeoutMs);
     // What the open device holds now, in frames: mixed but not yet heard. Until the device has taken
     // its first block this is the buffer SDL reports; from then on it follows the output: it is full
     // just after each block the device takes (how full is measured over the device's first seconds,

@@ -181,4 +181,21 @@ TEST(SyncReport, MusicThatIsNotPlayingIsSaidSoAndLeftOutOfTheSummary) {
               "sync: no difference measured (the music never played)\n");
 }
 
+TEST(SyncReport, ALaterStartIsReportedInItsOwnPartAtItsShowTime) {
+    // start= ran the parts before the tiles unseen; the tiles part's time began at tick 1000.
+    platform::SteppedTickSource ticks{1500, 0};
+    platform::setTickSource(&ticks);
+    Captured out;
+    SyncReport report([] { return SyncReport::Music{cues::tilesPartFileMs + 4000.0 - 20.0}; }, out.file());
+    report.begin(3, 1000);
+    ticks.set(5000);
+    report.finish();
+    platform::setTickSource(nullptr);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("sync: end (part 4 of 5 at 4.000 s) at show time 140.373 s: music expected at 163.451 s, "
+                        "heard at 163.431 s, difference -20 ms"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace

@@ -74,9 +74,9 @@ count=$(sed -n 's/^newcolours: \([0-9]*\) .*/\1/p' <<<"$fresh")
 ((count >= 100)) || fail "msaa=4 gave the boxes' edges no blended colours: $fresh"
 echo "ok: msaa=4: $count edge pixels in blended colours"
 
-# Real time from the tiles part with vsync asked for (Xvfb refuses: a line, not a failure): the
-# music heard begins at soundtrack time 29078 + 150000 - 6000 ms, or up to the device buffer (93 ms)
-# after it when the stream was moved ahead by what the device holds before its first take, and
+# Real time from the tiles part with vsync asked for (Xvfb refuses: a line, not a failure): after
+# a moment of silence the music heard begins at soundtrack time 29078 + 150000 - 6000 ms, or up to
+# the device buffer (93 ms) after it when the stream was moved ahead by what the device holds, and
 # Escape ends the run with status 0.
 export AUDIO_DRIVER=disk SDL_DISKAUDIOFILE=$WORK/sound.raw
 launch "$BUILD_DIR" fullscreen=false credits=false start=150000 vsync=true
@@ -92,7 +92,9 @@ wait_exit 20
 ((APP_STATUS == 0)) || fail "Escape after start=150000 ended with status $APP_STATUS, expected 0"
 grep -q 'vsync=true: the driver does not let the show wait' "$ERR" || fail "no line on the refused vsync: $(cat "$ERR")"
 sound=$("$CHECK" soundat "$WORK/sound.raw" "$BUILD_DIR/data.rulo") || fail "the music heard is not the soundtrack: $sound"
-ms=$(sed -n 's/.*(\([0-9]*\)\.[0-9] ms).*/\1/p' <<<"$sound")
+# The device plays silence for a moment before the music joins it: where the first sound is.
+sample=$(sed -n 's/.* soundtrack sample \([0-9]*\) .* after \([0-9]*\) silent.*/\1 + \2/p' <<<"$sound")
+ms=$(((${sample:-0}) * 1000 / 44100))
 ((ms >= 173078 && ms <= 173078 + 100)) || fail "the music began at $ms ms, expected 173078 ms or up to 100 ms after: $sound"
 echo "ok: start=150000 at real time: $sound"
 
