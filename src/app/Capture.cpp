@@ -298,7 +298,8 @@ public:
     // Display, presenting through the real window.
     void open() override { inner_->open(); }
     void close() override { inner_->close(); }
-    bool closeRequested() override { return inner_->closeRequested(); }
+    // Once the last frame to write is written there is nothing more to record: the run ends.
+    bool closeRequested() override { return done_ || inner_->closeRequested(); }
     bool isFullscreen() override { return inner_->isFullscreen(); }
     void setFullscreen(bool fullscreen) override { inner_->setFullscreen(fullscreen); }
 
@@ -312,6 +313,7 @@ public:
         inner_->present();
         renderSound(k);
         report(k);
+        if (static_cast<int64_t>(ticks_.timeOf(k + 1)) > options_.toMs) done_ = true;
     }
 
     void finish(bool makeVideo) {
@@ -440,6 +442,7 @@ private:
     bool presented_ = false;
     uint64_t soundStart_ = 0;  // the sample of the show where audio.wav begins
     bool finished_ = false;
+    bool done_ = false;  // the frame at captureto has been written
     std::chrono::steady_clock::time_point started_;
 };
 

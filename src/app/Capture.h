@@ -14,8 +14,9 @@ struct CaptureOptions {
     std::string directory;  // capture=DIR: PNG frames and audio.wav go here
     std::string video;      // video=FILE: encoded with ffmpeg
     uint32_t fps = 60;      // capturefps=N
-    int64_t fromMs = 0;     // capturefrom=MS: first show time (since the first frame) written
-    int64_t toMs = INT64_MAX;  // captureto=MS: last show time written (inclusive)
+    int64_t fromMs = 0;     // capturefrom=MS: first show time (since the first frame) written; the
+                            // frames before it are run unseen, as for a later start
+    int64_t toMs = INT64_MAX;  // captureto=MS: last show time written (inclusive); the run ends there
 
     bool enabled() const { return !directory.empty() || !video.empty(); }
     // Frame k of the run shows time floor(k * 1000 / fps).
@@ -43,7 +44,8 @@ public:
     // sound output and the WAV file. Raises prcore::Exception on failure.
     void begin();
     // The display for the frame loop: it presents through `inner`, reading the frame back before
-    // the swap and rendering the frame's sound after it.
+    // the swap and rendering the frame's sound after it, and asks to close once the last frame to
+    // write (captureto) is written.
     Display& display(Display& inner);
     // After the last frame: waits for the frame writer, closes the WAV, makes the video and reports.
     // Later calls do nothing. Raises prcore::Exception when the video cannot be made.

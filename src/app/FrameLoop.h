@@ -1,8 +1,9 @@
-// The show's schedule and frame loop: the current part plays until its duration has run out on
-// the clock, then the next one is activated; the loop ends when the window closes or after part 5.
+// The show's schedule and frame loop: each part plays until its duration has run out on the clock,
+// the next takes over from that moment; the loop ends when the window closes or after part 5.
 #pragma once
 #include <cstdint>
 
+#include "app/MusicFollower.h"
 #include "app/SyncReport.h"
 #include "display/Display.h"
 #include "parts/PartManager.h"
@@ -12,25 +13,32 @@
 // The index of the part that is playing; 5 means the show is over.
 inline int32_t scheduleIndex = 0;
 
-// Once per frame, before the part's own frame. The clock still holds the previous frame's reading,
-// so each part plays at least its duration, and time spent past a boundary is not carried over.
-// `sync`, when given, measures the music right after each switch.
-inline void advanceSchedule(PartManager& manager = PartManager::instance(), SyncReport* sync = nullptr) {
-    if (scheduleIndex >= 5) return;
-    if (Clock::instance().elapsedMs() >= partDurations[scheduleIndex]) {
-        ++scheduleIndex;
-        // Past the last part the manager ignores the switch: the last part is drawn once more.
-        manager.switchTo(static_cast<uint32_t>(scheduleIndex));
-        if (sync) sync->partStarted(scheduleIndex);
-    }
+// Once per frame, before the part's own frame; true when it began another part. The clock still
+// holds the previous frame's reading, so each part plays at least its duration. The next part's time
+// begins where this one's duration ran out: what the frame that noticed it spent past the boundary
+// is carried over, so part times stay the music's times at any frame rate.
+inline bool advanceSchedule(PartManager& manager = PartManager::instance()) {
+    if (scheduleIndex >= 5) return false;
+    Clock& clock = Clock::instance();
+    if (clock.elapsedMs() < partDurations[scheduleIndex]) return false;
+    const uint32_t boundary = clock.startTick() + static_cast<uint32_t>(partDurations[scheduleIndex]);
+    ++scheduleIndex;
+    // Past the last part the manager ignores the switch: the last part is drawn once more.
+    if (scheduleIndex < 5) clock.startNextAt(boundary);
+    manager.switchTo(static_cast<uint32_t>(scheduleIndex));
+    return true;
 }
 
 // Runs frames until the window is closed or the schedule is over; returns the number of frames.
+// `follower`, when given, keeps the clock in step with the music heard, before each frame reads it;
+// `sync`, when given, measures the music after each switch (once the follower has had its say).
 inline int32_t runFrameLoop(Display& display, PartManager& manager = PartManager::instance(),
-                            SyncReport* sync = nullptr) {
+                            SyncReport* sync = nullptr, MusicFollower* follower = nullptr) {
     int32_t frames = 0;
     while (!display.closeRequested() && scheduleIndex < 5) {
-        advanceSchedule(manager, sync);
+        const bool switched = advanceSchedule(manager);
+        if (follower) follower->update(partFileMs(scheduleIndex), Clock::instance().startTick());
+        if (switched && sync) sync->partStarted(scheduleIndex, Clock::instance().startTick());
         manager.renderCurrent();
         display.present();
         ++frames;

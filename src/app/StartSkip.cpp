@@ -65,8 +65,14 @@ void RealTimeStart::run(PartManager& manager, GatedRenderer& gate) {
     Clock::instance().restart();
     skipFrames(startMs_, *stepped_, manager, gate);
     platform::SoundStream::shutdownOutput();
+    // A device's start can take a while and come in fits (with PulseAudio, half a second before
+    // its second block): it plays silence until it has taken blocks for a while, and the music and
+    // the clock go on from then, as they do when the device starts in the silent lead-in.
+    platform::SoundStream::holdStreams(true);
     if (!platform::SoundStream::initOutput(platform::SoundStream::Rate)) throw 0;
     if (!platform::SoundStream::startOutput()) throw 2;
+    platform::SoundStream::waitForSteadyOutput(SteadyMs, 3000);
+    platform::SoundStream::holdStreams(false);
     resumed_ = std::make_unique<platform::ResumedTickSource>(stepped_->now());
     platform::setTickSource(resumed_.get());
 }

@@ -17,8 +17,8 @@ class PartManager;
 uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate);
 
 // The stepped clock of a start in a run at real time. Steps are coarse (a frame costs the same
-// however much time it covers), except close to the end of a part: the schedule drops up to a
-// frame or two at each part switch, and there the steps are those of a run at 60 frames a second.
+// however much time it covers), except close to the end of a part, where they are those of a run
+// at 60 frames a second: a new part's first frames then come as they would in a played run.
 // Effects that act once per frame (a cloud released, a blade of grass creeping) act less often.
 class SkipTickSource : public platform::TickSource {
 public:
@@ -43,8 +43,12 @@ class RealTimeStart {
 public:
     explicit RealTimeStart(int64_t startMs);
     // Skips to the start from the current tick, then opens the audio device (throwing the plain
-    // integer 0 or 2 when it cannot, as the audio player does) and lets the clock go on in real time.
+    // integer 0 or 2 when it cannot, as the audio player does), lets it take silence for SteadyMs,
+    // and lets the music and the clock go on in real time.
     void run(PartManager& manager, GatedRenderer& gate);
+
+    // How long the device plays silence at its start before the music joins it.
+    static constexpr int SteadyMs = 1000;
 
 private:
     int64_t startMs_;

@@ -7,33 +7,43 @@
 #include <optional>
 #include <vector>
 
+// Where part `index`'s time 0 lies in the soundtrack file; nothing for the lead-in (no music) and
+// for indexes outside the show.
+std::optional<int32_t> partFileMs(int32_t index);
+
 class SyncReport {
 public:
-    // The soundtrack's file time in ms that the listener hears at this moment; nothing while the
-    // music is not playing.
-    using Listener = std::function<std::optional<double>()>;
+    // What the sound output says at this moment.
+    struct Music {
+        std::optional<double> heardMs;  // the file time the listener hears; nothing while not playing
+        double latencyMs = 0;           // the output's measured latency
+        double slewedMs = 0;            // how far the show's clock has been slewed from real time
+        int32_t corrections = 0;        // times a late stream was moved forward so far
+        double correctedMs = 0;         // by how much in all
+    };
+    using Listener = std::function<Music()>;
 
     // One line of the report. The difference is heard minus expected: positive when the music is
     // ahead of the pictures, negative when it is late.
     struct Reading {
         int32_t part = 0;       // 0 to 4; the end line names the part that was playing
         bool end = false;
-        uint32_t showMs = 0;    // since the show's first part began
+        uint32_t showMs = 0;    // since the show's first part began (as if it had been played)
         uint32_t partMs = 0;    // since the current part began
         double expectedMs = 0;  // the file time the part's cue offset puts at partMs
-        std::optional<double> heardMs;
-        int32_t droppedMs = 0;  // show time the switches have dropped since the music began
+        Music music;
         std::optional<int32_t> differenceMs() const;
     };
 
     // Times are read from platform::tickSource(), the show's own clock.
     explicit SyncReport(Listener listener, std::FILE* out = stderr);
 
-    // The first part has just been activated: show time 0.
-    void begin();
-    // The schedule has just activated part `index`; indexes past the last part are ignored (the
-    // show ends after one more frame, and finish() reports it).
-    void partStarted(int32_t index);
+    // Show time 0: part `part` is playing (a later start may have run the ones before it unseen),
+    // its time counting from tick `partStartTick` (from now when not given).
+    void begin(int32_t part = 0, std::optional<uint32_t> partStartTick = std::nullopt);
+    // The schedule has just activated part `index`, whose time 0 is tick `startTick`; indexes past
+    // the last part are ignored (the show ends after one more frame, and finish() reports it).
+    void partStarted(int32_t index, uint32_t startTick);
     // The show is over: the end line and the summary.
     void finish();
 
@@ -47,7 +57,5 @@ private:
     uint32_t showStart_ = 0;
     uint32_t partStart_ = 0;
     int32_t part_ = 0;
-    int32_t droppedMs_ = 0;
-    bool musicBegun_ = false;
     std::vector<Reading> readings_;
 };

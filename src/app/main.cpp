@@ -1,5 +1,6 @@
 // The program entry: settings, start-up in a fixed order, the frame loop, shutdown and the closing
 // boxes. The only place where failures become messages for the user and exit statuses.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "app/Capture.h"
 #include "app/EndBoxes.h"
 #include "app/FrameLoop.h"
+#include "app/MusicFollower.h"
 #include "app/Settings.h"
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
@@ -18,6 +20,7 @@
 #include "parts/PartManager.h"
 #include "platform/Exception.h"
 #include "platform/Platform.h"
+#include "platform/SoundStream.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
 #include "render/GatedRenderer.h"
@@ -58,6 +61,15 @@ void errorBox(const std::string& text, const std::string& caption) {
     platform::messageBox(text, caption, platform::MbIconError);
 }
 
+constexpr const char* soundtrack = "rulo_p.mp3";
+
+// The soundtrack as the follower sees it.
+class Soundtrack : public MusicOutput {
+public:
+    std::optional<double> heardMs() override { return AudioPlayer::instance().heardMs(soundtrack); }
+    void skipAheadMs(double ms) override { AudioPlayer::instance().skipAhead(soundtrack, ms); }
+};
+
 // The long-lived objects, held from a global that is never destroyed: they stay reachable to the
 // very end of the process on every way out (a leak checker at exit sees them kept, not lost).
 struct LongLived {
@@ -66,6 +78,9 @@ struct LongLived {
     GLRenderer* renderer = nullptr;
     RealTimeStart* start = nullptr;
     GatedRenderer* gate = nullptr;
+    platform::SlewedTickSource* clock = nullptr;
+    Soundtrack* soundtrack = nullptr;
+    MusicFollower* follower = nullptr;
     std::vector<Part*> parts;
 };
 LongLived* const longLived = new LongLived;
@@ -88,21 +103,44 @@ int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* 
     display->open();
     tessInit();
 
+    // A capture runs the frames before the first it writes unseen, as a later start does: the same
+    // frames as in a capture of the whole show, at a fraction of the cost, and audio.wav begins
+    // with the first frame written.
+    const int64_t skipToMs = capture ? std::max(watch.startMs, capture->options().fromMs) : watch.startMs;
     // A later start hands the parts a renderer that can hold their drawing back while skipping.
-    GatedRenderer* gate = watch.startMs >= 0 ? longLived->gate = new GatedRenderer(*renderer) : nullptr;
+    GatedRenderer* gate = skipToMs > 0 || watch.startMs >= 0 ? longLived->gate = new GatedRenderer(*renderer) : nullptr;
     startShowParts(gate ? static_cast<Renderer*>(gate) : renderer, longLived->parts);
     PartManager& manager = PartManager::instance();
     if (longLived->start) longLived->start->run(manager, *gate);
-    if (gate && capture) skipFrames(watch.startMs, capture->ticks(), manager, *gate);
+    if (gate && capture) skipFrames(skipToMs, capture->ticks(), manager, *gate);
 
+    // At real time the show's clock follows the music it plays; a capture's clock is its own.
+    MusicFollower* follower = nullptr;
+    if (!capture) {
+        longLived->clock = new platform::SlewedTickSource(platform::tickSource());
+        platform::setTickSource(longLived->clock);
+        longLived->soundtrack = new Soundtrack;
+        follower = longLived->follower = new MusicFollower(*longLived->soundtrack, *longLived->clock);
+    }
     platform::TickSource& ticks = platform::tickSource();
     uint32_t startMs = ticks.now();
     std::optional<SyncReport> sync;
     if (reportSync) {
-        sync.emplace([] { return AudioPlayer::instance().heardMs("rulo_p.mp3"); });
-        sync->begin();
+        sync.emplace([follower] {
+            SyncReport::Music music;
+            music.heardMs = AudioPlayer::instance().heardMs(soundtrack);
+            music.latencyMs = platform::SoundStream::outputLatencyMs();
+            if (follower) {
+                music.slewedMs = follower->slewedMs();
+                music.corrections = follower->corrections();
+                music.correctedMs = follower->correctedMs();
+            }
+            return music;
+        });
+        sync->begin(scheduleIndex, Clock::instance().startTick());
     }
-    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager, sync ? &*sync : nullptr);
+    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager, sync ? &*sync : nullptr,
+                                  follower);
     uint32_t endMs = ticks.now();
     // Before shutdown: leaving the last part stops the music.
     if (sync) sync->finish();

@@ -32,6 +32,12 @@ struct Output {
     int deviceFrames = 0;
     int lastBlockFrames = 0;
     std::chrono::steady_clock::time_point lastBlockAt;
+    // The measurement of how full the device is just after it takes a block: from its first block
+    // on, every take is compared with real time, for the first MeasureSeconds.
+    std::chrono::steady_clock::time_point firstBlockAt;
+    bool held = false;  // the streams are held where they are: the device plays silence
+    int64_t framesTaken = 0;
+    double fullFrames = 0;  // the most the takes ran ahead of real time
 };
 
 // Never destroyed: streams owned by static objects may unregister during exit.
@@ -40,17 +46,23 @@ Output& output() {
     return *instance;
 }
 
-// Frames mixed for the device but not yet heard; caller holds the output mutex. The callback hands
-// each block straight to the device, which SDL reports as holding one buffer (PulseAudio, for one,
-// sets its whole latency to exactly that). That is what it holds on average: just after a block
-// it holds half a block more, just before the next one half a block less, and it drains at the
-// output rate in between. SDL itself queues nothing of a callback output.
+// How long the device's takes are compared with real time to measure its buffer: long enough for
+// its first fill and a few dozen blocks after it, short enough that the output clock's own drift
+// (a few hundred parts per million) is still well under a millisecond.
+constexpr double MeasureSeconds = 2.0;
+
+// Frames mixed for the device but not yet heard; caller holds the output mutex. A callback output
+// takes a block whenever the device has room for one, so just after a take the device is as full
+// as it gets, and it drains at the output rate until the next take. How full is measured: the
+// device plays from its first take on, so the frames taken by then less the frames real time has
+// played since is what it holds; the most seen is its fill. Before the first take, the buffer SDL
+// reports stands in.
 int64_t heldFramesLocked() {
     const Output& out = output();
     if (out.device == 0) return 0;
     if (out.lastBlockFrames == 0) return out.deviceFrames;
     const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - out.lastBlockAt).count();
-    const double left = out.deviceFrames + out.lastBlockFrames / 2.0 - since * SoundStream::Rate;
+    const double left = out.fullFrames - since * SoundStream::Rate;
     return static_cast<int64_t>(std::max(0.0, left));
 }
 
@@ -255,14 +267,25 @@ private:
 // Caller holds the output mutex.
 void mixLocked(int16_t* out, int frames) {
     std::memset(out, 0, static_cast<size_t>(frames) * SoundStream::BytesPerFrame);
+    if (output().held) return;
     for (Mp3Stream* stream : output().streams) stream->mixInto(out, frames);
 }
 
 void deviceCallback(void*, Uint8* buffer, int bytes) {
     std::lock_guard<std::mutex> lock(output().mutex);
-    mixLocked(reinterpret_cast<int16_t*>(buffer), bytes / SoundStream::BytesPerFrame);
-    output().lastBlockFrames = bytes / SoundStream::BytesPerFrame;
-    output().lastBlockAt = std::chrono::steady_clock::now();
+    const int frames = bytes / SoundStream::BytesPerFrame;
+    mixLocked(reinterpret_cast<int16_t*>(buffer), frames);
+    Output& out = output();
+    const auto now = std::chrono::steady_clock::now();
+    if (out.lastBlockFrames == 0) out.firstBlockAt = now;
+    out.lastBlockFrames = frames;
+    out.lastBlockAt = now;
+    out.framesTaken += frames;
+    const double played = std::chrono::duration<double>(now - out.firstBlockAt).count();
+    if (played <= MeasureSeconds) {
+        const double ahead = static_cast<double>(out.framesTaken) - played * SoundStream::Rate;
+        out.fullFrames = std::max(out.fullFrames, ahead);
+    }
 }
 
 }  // namespace
@@ -279,7 +302,7 @@ bool SoundStream::initOutput(int rate) {
     wanted.freq = Rate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 1024;
+    wanted.samples = DeviceFrames;
     wanted.callback = &deviceCallback;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware wants, we always mix this format.
@@ -289,9 +312,12 @@ bool SoundStream::initOutput(int rate) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    std::lock_guard<std::mutex> lock(out.mutex);
     out.device = device;
     out.deviceFrames = obtained.samples;
     out.lastBlockFrames = 0;
+    out.framesTaken = 0;
+    out.fullFrames = 0;
     out.open = true;
     return true;
 }
@@ -321,6 +347,40 @@ void SoundStream::shutdownOutput() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     out.open = false;
+}
+
+void SoundStream::holdStreams(bool hold) {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    output().held = hold;
+}
+
+bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> lock(output().mutex);
+            const Output& out = output();
+            if (out.device == 0) return true;
+            if (out.lastBlockFrames != 0 && now - out.firstBlockAt >= std::chrono::milliseconds(steadyMs)) return true;
+        }
+        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int64_t SoundStream::heldFrames() {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    return heldFramesLocked();
+}
+
+double SoundStream::outputLatencyMs() {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    const Output& out = output();
+    if (out.device == 0) return 0;
+    // Held frames, averaged over the time between two takes; before the first take, SDL's figure.
+    const double average = out.lastBlockFrames == 0 ? out.deviceFrames : out.fullFrames - out.lastBlockFrames / 2.0;
+    return std::max(0.0, average) * 1000.0 / Rate;
 }
 
 void SoundStream::mix(int16_t* out, int frames) {

@@ -13,6 +13,11 @@ public:
     // Decoded audio is always 16-bit stereo at this rate; an output at any other rate is refused.
     static constexpr int Rate = 44100;
     static constexpr int BytesPerFrame = 4;
+    // The device buffer asked of SDL, in frames (93 ms): with two busy loops beside the show on two
+    // cores, SDL's audio thread and the sound server may wait tens of milliseconds for a core, and a
+    // buffer of 1024 frames (23 ms) then runs dry hundreds of times a show. The latency it adds is
+    // measured (outputLatencyMs) and made up for, so it costs the pictures nothing.
+    static constexpr int DeviceFrames = 4096;
 
     // Opens the audio device at `rate` Hz (paused until startOutput); false when no device can be
     // opened (for example none present) or `rate` is not Rate. True when an output is already open.
@@ -25,6 +30,23 @@ public:
     // Shuts the output down: the audio thread has stopped before this returns. Streams survive and
     // keep their state; a later initOutput can pick them up again.
     static void shutdownOutput();
+    // While held, the output mixes silence and no stream moves on (playing streams stay playing).
+    static void holdStreams(bool hold);
+    // Waits until the started device has been taking blocks for `steadyMs` (at most `timeoutMs`);
+    // true when it has, or when there is no device.
+    static bool waitForSteadyOutput(int steadyMs, int timeoutMs);
+    // What the open device holds now, in frames: mixed but not yet heard. Until the device has taken
+    // its first block this is the buffer SDL reports; from then on it follows the output: it is full
+    // just after each block the device takes (how full is measured over the device's first seconds,
+    // from how far its takes run ahead of real time) and drains at the output rate until the next.
+    // What the device already held at its first take (SDL writes silence of its own while a device
+    // is paused) and what a sound server holds beyond the device are not seen: through PulseAudio
+    // that is about 30 ms more than this says. 0 without a device.
+    static int64_t heldFrames();
+    // The output's latency: how long, on average, a frame handed over now waits to be heard, in ms,
+    // as measured so far. 0 without a device.
+    static double outputLatencyMs();
+
     // Mixes the next `frames` stereo frames of every playing stream into `out` (2 * frames
     // samples, saturated), advancing them; a stream that runs out becomes Stopped. The device
     // callback is built on this; without a device it is how a capture pulls the audio. Never call
@@ -57,8 +79,8 @@ public:
     // Playing until paused or until the end of the stream (then Stopped).
     virtual State state() const = 0;
     // The frame a listener hears now: the position the output has consumed, less what it still
-    // holds (the device buffer SDL reports, drained since the last block it took).
-    // Without a device nothing is held and this is the position. Meaningful while playing.
+    // holds (heldFrames). Without a device nothing is held and this is the position. Meaningful
+    // while playing.
     virtual int64_t heardFrame() const = 0;
 };
 

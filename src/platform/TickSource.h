@@ -64,6 +64,32 @@ private:
     uint32_t offset_;
 };
 
+// Another source run a little faster or slower: it reads what `inner` reads when made, then moves by
+// `rate` times what `inner` moves, so that the show can follow a sound output whose clock is not the
+// system's. Never steps back (rates are positive) and never jumps: a new rate applies from the
+// moment it is set.
+class SlewedTickSource : public TickSource {
+public:
+    explicit SlewedTickSource(TickSource& inner);
+    uint32_t now() override;
+    void framePresented() override { inner_.framePresented(); }
+    bool realTime() const override { return inner_.realTime(); }
+
+    // `rate` must be positive; 1 is the inner source's pace.
+    void setRate(double rate);
+    double rate() const { return rate_; }
+    // How far this source has moved beyond the inner one (negative when behind), in ms.
+    double slewedMs();
+
+private:
+    TickSource& inner_;
+    uint32_t start_;
+    uint32_t lastInner_;
+    double innerMs_ = 0;  // what the inner source has moved since the start
+    double ms_ = 0;       // what this source has moved since the start
+    double rate_ = 1.0;
+};
+
 // The source every reader uses; the system counter unless replaced.
 TickSource& tickSource();
 // Replaces the source (not owned; must outlive its use). nullptr restores the system counter.

@@ -1,5 +1,7 @@
 #include "resources/AudioPlayer.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 #include "platform/MemoryStream.h"
 #include "platform/SoundStream.h"
@@ -79,4 +81,12 @@ std::optional<double> AudioPlayer::heardMs(const std::string& name) const {
     const platform::SoundStream& stream = *it->second.stream;
     if (stream.state() != platform::SoundStream::State::Playing) return std::nullopt;
     return static_cast<double>(stream.heardFrame()) * 1000.0 / platform::SoundStream::Rate;
+}
+
+void AudioPlayer::skipAhead(const std::string& name, double ms) {
+    auto it = sounds_.find(name);
+    if (it == sounds_.end() || !(ms > 0)) return;
+    platform::SoundStream& stream = *it->second.stream;
+    const int64_t target = stream.position() + stream.seconds2Bytes(ms / 1000.0);
+    if (!stream.setPosition(std::min(target, stream.length()))) fail("Couldn't move '" + name + "' forward", __LINE__);
 }

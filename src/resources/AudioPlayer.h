@@ -28,6 +28,9 @@ public:
     // The file time in ms a listener hears of `name` now: the position the output has consumed,
     // less what it still holds. Nothing when the name is not loaded or not playing.
     std::optional<double> heardMs(const std::string& name) const;
+    // Moves `name` forward by `ms` of file time (to its end at most) without changing whether it
+    // plays; a name not loaded is ignored.
+    void skipAhead(const std::string& name, double ms);
 
     // Stops the output so that no audio thread outlives the show (exit paths).
     static void shutdown();

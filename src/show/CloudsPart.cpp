@@ -115,7 +115,9 @@ void CloudsPart::build() {
 void CloudsPart::onActivate() {
     AudioPlayer& player = AudioPlayer::instance();
     player.play(music);
-    player.seek(music, cues::cloudsPartFileMs);
+    // The part's time began where the lead-in's duration ran out, a frame or so ago: the music
+    // starts where that time has got to.
+    player.seek(music, cues::cloudsPartFileMs + Clock::instance().sinceStartMs());
 }
 
 void CloudsPart::draw() {

@@ -23,7 +23,12 @@ void Clock::update() {
     deltaTicks_ = ticks_ - previousTicks_;
 }
 
+int32_t Clock::sinceStartMs() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(currentTick()) - static_cast<uint32_t>(startTick_));
+}
+
 void Clock::restart() {
-    startTick_ = currentTick();
+    startTick_ = hasNextStart_ ? static_cast<int32_t>(nextStart_) : currentTick();
+    hasNextStart_ = false;
     previousMs_ = previousTicks_ = elapsedMs_ = ticks_ = 0;
 }

@@ -95,4 +95,22 @@ TEST_F(ClockTest, ScaleTakesEffectAtTheNextUpdate) {
     clock.setScale(71.0f);
 }
 
+TEST_F(ClockTest, ARestartCanBeginAtAnEarlierTickOnceAndSaysWhereItBegan) {
+    Clock& clock = restartAt(100);
+    clock.startNextAt(1000);  // a part's time begins where the last one's duration ran out
+    ticks.set(1300);
+    clock.restart();
+    EXPECT_EQ(clock.elapsedMs(), 0);  // until the next update, as after any restart
+    EXPECT_EQ(clock.startTick(), 1000u);
+    EXPECT_EQ(clock.sinceStartMs(), 300);
+    ticks.set(1400);
+    clock.update();
+    EXPECT_EQ(clock.elapsedMs(), 400);
+    EXPECT_EQ(clock.deltaMs(), 400);
+    EXPECT_EQ(clock.deltaTicks(), 28);  // 400 ms at 71 per second = 28.4
+
+    clock.restart();  // only once: the next restart counts from the reading again
+    EXPECT_EQ(clock.startTick(), 1400u);
+}
+
 }  // namespace

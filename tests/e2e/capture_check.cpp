@@ -106,7 +106,8 @@ std::vector<int16_t> decodeSoundtrack(const char* dataFile) {
 }
 
 // audio.wav must be silent until the frame the clouds part began on, then be the soundtrack from
-// 29078 ms on, sample for sample, to its end; and it must last exactly the frames of the run.
+// 29078 ms plus that part's time on that frame, sample for sample, to its end; and it must last
+// exactly the frames of the run.
 int soundCheck(const char* wavPath, const char* dataFile, int fps) {
     std::vector<int16_t> wav;
     std::string why;
@@ -125,8 +126,12 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
     if (timeOf(runFrames) < static_cast<uint64_t>(showLength))
         return failWith("the sound ends at " + std::to_string(timeOf(runFrames)) + " ms, before the end of the show");
 
-    // The music starts where the player seeks: whole samples of 29078 ms read as single-precision seconds.
-    const uint64_t seekSample = static_cast<uint64_t>(std::floor(static_cast<double>(29078 * 0.001f) * 44100.0));
+    // The music starts where the player seeks: 29078 ms plus the clouds part's time at its first
+    // frame (its time began at the lead-in's 6000 ms), in whole samples of single-precision seconds.
+    const auto seekSampleAt = [&timeOf](uint64_t k) {
+        const auto ms = static_cast<int32_t>(29078 + timeOf(k) - static_cast<uint64_t>(partDurations[0]));
+        return static_cast<uint64_t>(std::floor(static_cast<double>(static_cast<float>(ms) * 0.001f) * 44100.0));
+    };
     // The lead-in's 6000 ms end on the first frame whose previous frame read 6000 ms or more: try that
     // frame and its neighbours, and say which one matched.
     std::string tried;
@@ -138,6 +143,7 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
         for (uint64_t i = 0; i < start * 2 && silentBefore; ++i) silentBefore = wav[i] == 0;
         if (!silentBefore) continue;
         const uint64_t length = wavFrames - start;
+        const uint64_t seekSample = seekSampleAt(k);
         uint64_t mismatch = 0, first = UINT64_MAX;
         double energy = 0;
         for (uint64_t i = 0; i < length * 2; ++i) {
@@ -169,7 +175,7 @@ int soundCheck(const char* wavPath, const char* dataFile, int fps) {
         return 0;
     }
     return failWith("no frame near " + std::to_string(partDurations[0]) +
-                    " ms where the sound is silent before and the soundtrack from 29078 ms after" + tried);
+                    " ms where the sound is silent before and the soundtrack from 29078 ms (and the part's time) after" + tried);
 }
 
 // The soundtrack position (in ms, and the sample) where `path` begins: its first 4096 non-silent

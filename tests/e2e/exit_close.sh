@@ -62,10 +62,10 @@ end_quietly() {
 }
 
 # The natural end, in full screen: a capture on the stepped clock plays the whole show in a short
-# while (no frame written after the first) and ends with no box.
+# while (a frame a second of show time written) and ends with no box.
 end_of_show() {
     # shellcheck disable=SC2086
-    launch "$BUILD_DIR" capture="$WORK/end" capturefps=5 captureto=0 $FULLSCREEN
+    launch "$BUILD_DIR" capture="$WORK/end" capturefps=1 $FULLSCREEN
     wait_show 30
     expect_show_mode "the end of the show"
     wait_exit 300

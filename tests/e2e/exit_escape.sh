@@ -29,7 +29,7 @@ escape_at() {  # escape_at SECONDS WHAT [full]
     echo "ok: Escape $2"
 }
 
-# escape_in_part N: a capture (stepped clock, no frame written after the first) run in short bursts
+# escape_in_part N: a capture (stepped clock, two frames a second written) run in short bursts
 # (SIGSTOP / SIGCONT) until the progress line says part N has begun; Escape is then sent while the
 # program is stopped, so however fast the frames come it lands in part N. The run must end inside
 # part N: the capture's closing summary (which the quit path prints too) gives the show time reached.
@@ -39,7 +39,7 @@ escape_in_part() {  # escape_in_part N [full]
     local size="xres=320 yres=240"
     [[ -n $full ]] && size=$FULLSCREEN
     # shellcheck disable=SC2086
-    launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=5 captureto=0 $size showfps=true
+    launch "$BUILD_DIR" capture="$WORK/cap$part" capturefps=2 $size showfps=true
     wait_show 30
     [[ -n $full ]] && expect_show_mode "Escape in part $part"
     for i in $(seq 40000); do

@@ -19,7 +19,7 @@ unset DISPLAY
 refused "Diver: start=300000: expected a show time in milliseconds from 0 to 267832" fullscreen=false start=300000
 export DISPLAY=$savedDisplay
 
-# capture_at NAME ARGS...: a capture of one frame (written) into $WORK/NAME, run to the show's end.
+# capture_at NAME ARGS...: a capture of one frame (written) into $WORK/NAME, which then ends.
 capture_at() {
     local name=$1
     shift
@@ -30,7 +30,8 @@ capture_at() {
 
 # Start in the tiles part at 10 fps: the first frame run from there is frame 1600 and is the only
 # one written (captureto); it shows the walls; audio.wav begins there, and the soundtrack in it
-# starts at 29078 ms + (160000 - 6100) ms: the music began with the clouds part on frame 61 (6100 ms).
+# starts at 29078 ms + (160000 - 6000) ms: the clouds part's time, and its music, began at 6000 ms
+# (its first frame, frame 61, comes at 6100 ms and starts the music 100 ms in).
 capture_at tiles capturefps=10 xres=320 yres=240 start=160000 captureto=160000
 written=$(find "$WORK/tiles" -name 'frame_*.png')
 [[ $written == "$WORK/tiles/frame_001600.png" ]] || fail "start=160000 wrote $(echo $written) instead of frame_001600.png alone"
@@ -42,7 +43,7 @@ awk '{ for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     fail "the first frame after start=160000 does not show the tiles' walls: $stats"
 echo "ok: start=160000 draws the tiles' walls first ($stats)"
 sound=$("$CHECK" soundat "$WORK/tiles/audio.wav" "$BUILD_DIR/data.rulo") || fail "audio.wav is not the soundtrack: $sound"
-[[ $sound == *"(182978.0 ms)"*"after 0 silent"* ]] || fail "audio.wav does not begin at soundtrack time 182978 ms: $sound"
+[[ $sound == *"(183078.0 ms)"*"after 0 silent"* ]] || fail "audio.wav does not begin at soundtrack time 183078 ms: $sound"
 echo "ok: $sound"
 
 # aspect=keep at 1280 x 720 against a plain 960 x 720 window, at the same frame of the finale's ants.
@@ -73,9 +74,10 @@ count=$(sed -n 's/^newcolours: \([0-9]*\) .*/\1/p' <<<"$fresh")
 ((count >= 100)) || fail "msaa=4 gave the boxes' edges no blended colours: $fresh"
 echo "ok: msaa=4: $count edge pixels in blended colours"
 
-# Real time from the tiles part with vsync asked for (Xvfb refuses: a line, not a failure): the
-# music heard begins within a few frames of soundtrack time 29078 + 150000 - 6000 ms (the lead-in
-# may overrun by a frame or two), and Escape ends the run with status 0.
+# Real time from the tiles part with vsync asked for (Xvfb refuses: a line, not a failure): after
+# a moment of silence the music heard begins at soundtrack time 29078 + 150000 - 6000 ms, or up to
+# the device buffer (93 ms) after it when the stream was moved ahead by what the device holds, and
+# Escape ends the run with status 0.
 export AUDIO_DRIVER=disk SDL_DISKAUDIOFILE=$WORK/sound.raw
 launch "$BUILD_DIR" fullscreen=false credits=false start=150000 vsync=true
 unset AUDIO_DRIVER SDL_DISKAUDIOFILE
@@ -90,8 +92,10 @@ wait_exit 20
 ((APP_STATUS == 0)) || fail "Escape after start=150000 ended with status $APP_STATUS, expected 0"
 grep -q 'vsync=true: the driver does not let the show wait' "$ERR" || fail "no line on the refused vsync: $(cat "$ERR")"
 sound=$("$CHECK" soundat "$WORK/sound.raw" "$BUILD_DIR/data.rulo") || fail "the music heard is not the soundtrack: $sound"
-ms=$(sed -n 's/.*(\([0-9]*\)\.[0-9] ms).*/\1/p' <<<"$sound")
-((ms >= 173078 - 100 && ms <= 173078)) || fail "the music began at $ms ms, expected 173078 ms less at most 100: $sound"
+# The device plays silence for a moment before the music joins it: where the first sound is.
+sample=$(sed -n 's/.* soundtrack sample \([0-9]*\) .* after \([0-9]*\) silent.*/\1 + \2/p' <<<"$sound")
+ms=$(((${sample:-0}) * 1000 / 44100))
+((ms >= 173078 && ms <= 173078 + 100)) || fail "the music began at $ms ms, expected 173078 ms or up to 100 ms after: $sound"
 echo "ok: start=150000 at real time: $sound"
 
 # A start just before the end: the show ends by itself, at once, with status 0.

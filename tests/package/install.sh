@@ -139,7 +139,7 @@ grep -qi 'failed\|error' "$ERR" && fail "errors on stderr from the launcher's ru
 echo "ok: the launcher runs the installed show from its data folder, passes its arguments on, Escape gives 0"
 
 # A relative capture folder is the caller's, not the data folder (which only root could write).
-launch "$caller" capture=frames capturefps=5 captureto=0 xres=320 yres=240
+launch "$caller" capture=frames capturefps=5 xres=320 yres=240
 deadline=$((SECONDS + 30))
 until [[ -f $caller/frames/frame_000000.png ]]; do
     ((SECONDS < deadline)) || fail "no frames/frame_000000.png in the caller's folder within 30 s"
