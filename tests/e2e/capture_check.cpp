@@ -232,6 +232,21 @@ int regionStats(const char* path, int x0, int y0, int w, int h) {
     return 0;
 }
 
+// How far two pixels' red, green and blue lie apart: summed, and the largest of the three.
+struct ChannelDifferences {
+    int sum = 0;
+    int largest = 0;
+};
+ChannelDifferences channelDifferences(uint32_t p, uint32_t q) {
+    ChannelDifferences d;
+    for (int shift : {0, 8, 16}) {
+        const int one = std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255));
+        d.sum += one;
+        d.largest = std::max(d.largest, one);
+    }
+    return d;
+}
+
 int sameRegion(const char* a, int ax, int ay, const char* b, int bx, int by, int w, int h) {
     prcore::MemoryStream sa(a), sb(b);
     prcore::Bitmap pa, pb;
@@ -246,8 +261,7 @@ int sameRegion(const char* a, int ax, int ay, const char* b, int bx, int by, int
         for (int x = 0; x < w; ++x) {
             const uint32_t p = pa.pixels()[static_cast<size_t>(ay + y) * pa.width() + ax + x];
             const uint32_t q = pb.pixels()[static_cast<size_t>(by + y) * pb.width() + bx + x];
-            int most = 0;
-            for (int shift : {0, 8, 16}) most = std::max(most, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
+            const int most = channelDifferences(p, q).largest;
             if (most) ++differ;
             largest = std::max(largest, most);
         }
@@ -289,12 +303,9 @@ int diffCaptures(const std::string& a, const std::string& b) {
         double sum = 0;
         size_t visible = 0;
         for (size_t i = 0; i < n; ++i) {
-            int most = 0;
-            for (int shift : {0, 8, 16}) {
-                const int d = std::abs(static_cast<int>((pa.pixels()[i] >> shift) & 255) - static_cast<int>((pb.pixels()[i] >> shift) & 255));
-                sum += d;
-                most = std::max(most, d);
-            }
+            const ChannelDifferences d = channelDifferences(pa.pixels()[i], pb.pixels()[i]);
+            sum += d.sum;
+            const int most = d.largest;
             visible += most > 16;
             largest = std::max(largest, most);
         }
