@@ -123,7 +123,9 @@
             throw new Error(DATA_FILE + ' could not be loaded: the server answered HTTP ' + response.status +
                             (response.statusText ? ' ' + response.statusText : '') + '.');
         }
-        const total = Number(response.headers.get('Content-Length')) || 0;
+        // A compressed answer's length is not the length of what the reader gives.
+        const encoding = response.headers.get('Content-Encoding');
+        const total = encoding && encoding !== 'identity' ? 0 : Number(response.headers.get('Content-Length')) || 0;
         if (total > 0) progress.max = total;
         const chunks = [];
         let received = 0;
