@@ -46,8 +46,9 @@ async function withPage({ query = '', overrides = {}, before = null }, body) {
     }
 }
 
-// What the desktop program says for the same mistake: it runs without a display (so its box falls back to
-// stderr as "CAPTION: TEXT") from a folder holding DATA as data.rulo. Returns {caption, text}.
+// What the desktop program says for the same mistake: it runs without a display from a folder holding
+// DATA as data.rulo. Its box falls back to stderr as "CAPTION: TEXT"; an unattended run (a capture) writes
+// "rulo_p: REASON" instead. Returns {caption, text}, the caption null for a reason.
 function desktopMessage(args, data) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'rulo-desktop-'));
     try {
@@ -61,7 +62,7 @@ function desktopMessage(args, data) {
         // The box's caption, then its text up to the end (the text may hold line breaks).
         const found = /^(Diver|rulo_p): ([^]*?)\n?$/m.exec(err.slice(err.search(/^(Diver|rulo_p): /m)));
         check(found, `the desktop's rulo_p ${args.join(' ')} printed no message box: ${err}`);
-        return { caption: found[1] === 'rulo_p' ? 'Diver' : found[1], text: found[2] };
+        return { caption: found[1] === 'rulo_p' ? null : found[1], text: found[2] };
     } finally {
         fs.rmSync(dir, { recursive: true, force: true });
     }
@@ -205,7 +206,10 @@ function failureCase(row) {
             const shown = await message(page);
             check(end === 'failed', `the page ended in state ${end}, not failed`);
             check(shown && shown.error, 'no error message on the page');
-            if (expected) {
+            if (expected && expected.caption === null) {
+                check(shown.text.includes(expected.text),
+                      `the page says ${JSON.stringify(shown.text)}, which lacks the desktop's ${JSON.stringify(expected.text)}`);
+            } else if (expected) {
                 check(shown.text === expected.text && shown.caption === expected.caption,
                       `the page says ${JSON.stringify([shown.caption, shown.text])}, ` +
                       `the desktop ${JSON.stringify([expected.caption, expected.text])}`);
