@@ -255,7 +255,11 @@
         if (document.fullscreenElement) {
             document.exitFullscreen().catch(() => {});
         } else if (stage.requestFullscreen) {
-            stage.requestFullscreen().catch((e) => console.warn('full screen refused: ' + e.message));
+            stage.requestFullscreen().then(() => {
+                // Escape is the show's key: where the browser allows it, a press goes to the show and
+                // holding it leaves full screen.
+                if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+            }).catch((e) => console.warn('full screen refused: ' + e.message));
         }
         // The show keeps the keys, not the button.
         canvas.focus();
