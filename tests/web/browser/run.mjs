@@ -68,8 +68,8 @@ function desktopMessage(args, data) {
     }
 }
 
-// Frames advance, nothing goes to the console as an error, Escape ends the show and the credits follow
-// with their line breaks.
+// Frames advance, the full-screen button works both ways, nothing goes to the console as an error, Escape
+// ends the show and the credits follow with their line breaks.
 async function showRuns() {
     return withPage({ query: '?start=20000' }, async (page, lines) => {
         await play(page);
@@ -82,6 +82,13 @@ async function showRuns() {
         const second = await canvas.screenshot();
         check(!first.equals(second), 'two screenshots of the canvas 1.5 s apart are the same: the show does not move');
         check(await state(page) === 'playing', `the state left playing by itself: ${await state(page)}`);
+        const fullscreen = () => page.evaluate(() => document.fullscreenElement?.contains(document.getElementById('canvas')) ?? false);
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement, { timeout: 5000 }).catch(() => {});
+        check(await fullscreen(), 'the full-screen button did not put the show in full screen');
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 }).catch(() => {});
+        check(!await fullscreen(), 'the full-screen button did not leave full screen');
         await page.keyboard.press('Escape');
         check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show normally');
         const status = await page.evaluate(() => document.body.dataset.exitStatus);
