@@ -63,3 +63,4 @@ awk -F'|' '
         ratio = (d[4] > 0) ? sprintf("%.2f", $4 / d[4]) : "-"
         printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %s\n", $1, $2, $3, $4, $5, d[3], d[4], d[5], ratio
     }' "$work/desktop.fields" "$work/browser.fields"
+grep -h "^first frame:" "$work/browser.txt" | sed "s/^/browser: /" || true

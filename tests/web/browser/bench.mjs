@@ -13,7 +13,22 @@ const server = await startServer(path.resolve(site));
 const browser = await launchBrowser({ width: 1024, height: 768 });
 let status = 1;
 try {
-    const { page, lines } = await openPage(browser, server.url, '?bench=true&xres=1024&yres=768&credits=false');
+    // When the first frame is drawn after the click: the first clear or draw call the show makes.
+    const firstDraw = () => {
+        window.benchTimes = {};
+        document.addEventListener('click', () => { window.benchTimes.click ??= performance.now(); }, true);
+        for (const type of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+            for (const name of ['clear', 'drawElements', 'drawArrays']) {
+                const original = type?.prototype?.[name];
+                if (!original) continue;
+                type.prototype[name] = function (...args) {
+                    if (window.benchTimes.click !== undefined) window.benchTimes.draw ??= performance.now();
+                    return original.apply(this, args);
+                };
+            }
+        }
+    };
+    const { page, lines } = await openPage(browser, server.url, '?bench=true&xres=1024&yres=768&credits=false', firstDraw);
     await play(page);
     const end = await waitForState(page, ['ended', 'failed'], 900);
     const bench = lines.filter((l) => /^bench: /.test(l.text)).map((l) => l.text);
@@ -21,6 +36,8 @@ try {
     else if (bench.length === 0) console.error('bench.mjs: the show printed no "bench:" lines');
     else status = 0;
     for (const line of bench) console.log(line);
+    const times = await page.evaluate(() => window.benchTimes);
+    if (times.draw !== undefined) console.log(`first frame: ${((times.draw - times.click) / 1000).toFixed(2)} s after the click`);
 } catch (e) {
     console.error(`bench.mjs: ${e?.message ?? e}`);
 } finally {
