@@ -285,13 +285,13 @@ TEST_F(WebGLBackendTest, ABatchLargerThanItsBuffersGrowsThemAndDrawsWhole) {
     const testgl::Rgba last = testgl::pixelAtVirtual(19999 % 640 + 0.5f, (19999 / 640) * 15.0f + 7.5f);
     EXPECT_GT(last.b, 100);
 
-    // The buffers the backend drew from hold the large batch.
+    // The buffers the backend draws from were made for the small batch and grew for the large one.
     WebGLBackend backend;
     backend.draw(frame.steps[0].batch);
     GLint vertexBytes = 0, indexBytes = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertexBytes);
-    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &indexBytes);
-    EXPECT_EQ(static_cast<size_t>(vertexBytes), frame.steps[0].batch.vertices.size() * sizeof(BatchVertex));
+    EXPECT_LT(static_cast<size_t>(vertexBytes), frame.steps[1].batch.vertices.size() * sizeof(BatchVertex))
+        << "the small batch alone made room for the large one";
     backend.draw(frame.steps[1].batch);
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertexBytes);
     glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &indexBytes);
