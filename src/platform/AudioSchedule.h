@@ -7,9 +7,6 @@ namespace platform {
 
 class AudioSchedule {
 public:
-    // Blocks remembered at most; older ones count as heard. Far more than `lead` ever holds.
-    static constexpr int MaxBlocks = 64;
-
     // `rate` frames per second; blocks are kept scheduled up to `leadSeconds` ahead of the clock, and
     // after the output has run dry the next one starts `marginSeconds` ahead of it (a start in the
     // past would be played late, shifted, and the schedule would no longer say what is heard when).
@@ -22,9 +19,11 @@ public:
     double nextStart(double now) const;
     // A block of `frames` was scheduled at `start` (from nextStart).
     void scheduled(double start, int frames);
-    // Frames handed over that are not heard at `heardTime` (the clock less the output's latency):
-    // whole blocks not begun, and the unplayed rest of the one playing. Silence between blocks
-    // (after running dry) counts for nothing.
+    // What lies between the listener and the end of what was handed over, in frames, at `heardTime`
+    // (the clock less the output's latency): the unplayed blocks, and silence still to come before
+    // one (after running dry) as well, since the stream's next frame is heard only after it. So the
+    // stream's position less this is the frame heard now, or, in a stretch of silence, where the
+    // music stands. Nothing once everything has been played.
     int64_t heldFrames(double heardTime) const;
     // How often the output ran dry.
     int64_t gaps() const { return gaps_; }
@@ -32,18 +31,11 @@ public:
     void reset();
 
 private:
-    struct Block {
-        double start;
-        int frames;
-    };
-    double end(const Block& block) const { return block.start + block.frames / rate_; }
-
     double rate_;
     double lead_;
     double margin_;
-    Block blocks_[MaxBlocks];
-    int first_ = 0;  // the oldest remembered block
-    int count_ = 0;
+    bool any_ = false;  // a block has been scheduled
+    double end_ = 0;    // where the last one ends
     int64_t gaps_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // Sound blocks scheduled ahead on an output's own clock (a page's audio context): they go back to
-// back up to the lead, a dry output restarts a margin ahead of the clock, and what is held is exactly
-// the frames handed over and not yet heard, the silence of a gap not included.
+// back up to the lead, a dry output restarts a margin ahead of the clock, and what is held is all that
+// lies before the listener up to the end of what was handed over, silence still to come included.
 #include <gtest/gtest.h>
 
 #include "platform/AudioSchedule.h"
@@ -34,34 +34,29 @@ TEST(AudioSchedule, BlocksGoBackToBackUpToTheLead) {
         double heard;
         int64_t held;
     } cases[] = {
-        {1.9, 400}, {2.05, 400}, {2.10, 350}, {2.25, 200}, {2.449, 1}, {2.45, 0}, {9.0, 0},
+        {1.9, 550}, {2.05, 400}, {2.10, 350}, {2.25, 200}, {2.449, 1}, {2.45, 0}, {9.0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(schedule.heldFrames(c.heard), c.held) << "heard at " << c.heard;
 }
 
-TEST(AudioSchedule, ADryOutputStartsAgainAMarginAheadAndItsGapHoldsNothing) {
+TEST(AudioSchedule, ADryOutputStartsAgainAMarginAheadAndItsSilenceDelaysTheMusic) {
     platform::AudioSchedule schedule(Rate, 0.3, 0.05);
     topUp(schedule, 0.0);  // 0.05 .. 0.35
     // A frame that took half a second: the clock is past everything scheduled.
+    EXPECT_EQ(schedule.heldFrames(0.5), 0);
     EXPECT_DOUBLE_EQ(schedule.nextStart(0.5), 0.55);
     EXPECT_EQ(topUp(schedule, 0.5), 3);  // 0.55 .. 0.85
     EXPECT_EQ(schedule.gaps(), 1);
-    EXPECT_EQ(schedule.heldFrames(0.4), 300);  // the silence from 0.35 to 0.55 is not held sound
+    // A listener still in the old blocks (a long output latency) hears the new ones only after the
+    // silence between: the stream's frames are that much further away.
+    EXPECT_EQ(schedule.heldFrames(0.3), 550);
+    EXPECT_EQ(schedule.heldFrames(0.45), 400);
     EXPECT_EQ(schedule.heldFrames(0.6), 250);
     // Nearly dry counts as dry: a block must not be handed over for a time the output may have passed.
     EXPECT_DOUBLE_EQ(schedule.nextStart(0.84), 0.89);
     schedule.reset();
     EXPECT_EQ(schedule.heldFrames(0.6), 0);
     EXPECT_EQ(schedule.gaps(), 0);
-}
-
-TEST(AudioSchedule, OnlyTheNewestBlocksAreRemembered) {
-    platform::AudioSchedule schedule(Rate, 0.3, 0.05);
-    const int blocks = platform::AudioSchedule::MaxBlocks + 10;
-    for (int i = 0; i < blocks; ++i) schedule.scheduled(i * 0.1, Block);
-    // Every remembered block is still ahead of a clock at 0: the oldest ten were forgotten.
-    EXPECT_EQ(schedule.heldFrames(0.0), platform::AudioSchedule::MaxBlocks * Block);
-    EXPECT_EQ(schedule.heldFrames((blocks - 1) * 0.1 + 0.05), 50);
 }
 
 }  // namespace
