@@ -57,7 +57,8 @@ void errorBox(const std::string& text, const std::string& caption) {
     platform::closeWindow();
     if (unattended) {
         std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
-        return;
+        // A page's box waits for no one: it is shown as well.
+        if (platform::messageBoxesWait()) return;
     }
     platform::messageBox(text, caption, platform::MbIconError);
 }
@@ -207,7 +208,7 @@ int failureStatus() {
             std::fprintf(stderr, "rulo_p: %s\n", e.what());
         } catch (...) {
         }
-        errorBox("Diver", "");
+        errorBox(platform::unexplainedFailure("Diver"), "");
         return -2;
     }
 }

@@ -67,6 +67,12 @@ enum MessageBoxFlags : unsigned {
 enum MessageBoxAnswer { IdOk = 1, IdYes = 6, IdNo = 7 };
 // Shows a modal box; without a display writes it to stderr and answers No (or OK).
 MessageBoxAnswer messageBox(const std::string& text, const std::string& caption, unsigned flags);
+// Whether a box waits for the user (on the desktop it does; a page's overlay does not).
+bool messageBoxesWait();
+// The text of the box for a failure that brings no message of its own (a plain number thrown):
+// `text` on the desktop, where the cause went to stderr; a page, whose console is out of sight, adds
+// that cause (no WebGL, a part that could not be built).
+std::string unexplainedFailure(const std::string& text);
 
 // ---- Time ----
 

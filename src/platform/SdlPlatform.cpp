@@ -282,6 +282,10 @@ MessageBoxAnswer messageBox(const std::string& text, const std::string& caption,
     return yesNo ? IdNo : IdOk;
 }
 
+bool messageBoxesWait() { return true; }
+
+std::string unexplainedFailure(const std::string& text) { return text; }
+
 void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void yieldThread() { std::this_thread::yield(); }

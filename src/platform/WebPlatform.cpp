@@ -22,6 +22,7 @@ void rulo_keys_listen();
 int rulo_key_next();
 void rulo_message(const char* text, const char* caption, unsigned flags);
 int rulo_has_message();
+char* rulo_last_diagnostic();
 void rulo_ended(int status);
 void rulo_run_frames(int (*tick)());
 void rulo_stop_frames();
@@ -142,6 +143,16 @@ MessageBoxAnswer messageBox(const std::string& text, const std::string& caption,
     else
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
     return IdOk;
+}
+
+bool messageBoxesWait() { return false; }
+
+// The cause is the show's last diagnostic line ("rulo_p: ..."), as the desktop's terminal shows it.
+std::string unexplainedFailure(const std::string& text) {
+    char* diagnostic = rulo_last_diagnostic();
+    const std::string cause = diagnostic ? diagnostic : "";
+    std::free(diagnostic);
+    return cause.empty() ? text : text + "\n\n" + cause;
 }
 
 void sleepMs(uint32_t) {}

@@ -3,8 +3,19 @@
 // The page hands in Module.canvas, Module.ruloMessage and Module.ruloEnded (see web/CMakeLists.txt).
 
 mergeInto(LibraryManager.library, {
+  $RuloPage__postset: 'RuloPage.keepDiagnostics();',
   $RuloPage: {
     keys: [],
+    // The show's last "rulo_p: ..." line on stderr: the cause of a failure that brings no message of
+    // its own, which the page's box then names (its console is out of the viewer's sight).
+    lastDiagnostic: '',
+    keepDiagnostics: function() {
+      var print = err;
+      err = function(text) {
+        if (typeof text === 'string' && text.indexOf('rulo_p: ') === 0) RuloPage.lastDiagnostic = text.slice(8);
+        return print.apply(null, arguments);
+      };
+    },
     listening: false,
     running: false,
     context: 0,
@@ -101,6 +112,9 @@ mergeInto(LibraryManager.library, {
   rulo_key_next: function() {
     return RuloPage.keys.length ? RuloPage.keys.shift() : -1;
   },
+
+  rulo_last_diagnostic__deps: ['$RuloPage'],
+  rulo_last_diagnostic: function() { return allocateUTF8(RuloPage.lastDiagnostic); },
 
   rulo_has_message: function() { return typeof Module['ruloMessage'] === 'function' ? 1 : 0; },
   rulo_message: function(text, caption, flags) {
