@@ -1,7 +1,10 @@
 // The GL renderer's batches against a real context: primitives drawn through it cover and shade
 // exactly the pixels OpenGL's own primitives would, every overlap in the order given, in as few
 // draws as their state and overlaps allow, and a frame that repeats allocates nothing.
+// The shader calls that put the fixed-function state back after the shader backend has drawn.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +12,12 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/GLRenderer.h"
+#include "render/WebGLBackend.h"
 #include "resources/Image.h"
 #include "support/AllocationCounter.h"
 #include "support/GlTestContext.h"
@@ -355,35 +360,60 @@ TEST_F(GLBatchTest, LaterPrimitivesCoverEarlierOnesAcrossBatchesAndClears) {
     EXPECT_EQ(testgl::pixelAtVirtual(600, 20).r, 0);
 }
 
+// Thousands of fills and smoothed lines, then six thousand sprites: the show's busiest kinds of frame.
+void drawBusyFrame(Renderer& renderer, const Image& sprite) {
+    renderer.clear(1, 1, 1);
+    for (int i = 0; i < 3000; ++i) {
+        const float x = static_cast<float>(i % 600);
+        renderer.setSmooth(false);
+        drawThrough(renderer, PrimitiveQuads,
+                    {{x, 10, 0, 1, 0, 1}, {x, 50, 0, 1, 0, 1}, {x + 4, 50, 0, 1, 0, 1}, {x + 4, 10, 0, 1, 0, 1}});
+        renderer.setSmooth(true);
+        drawThrough(renderer, PrimitiveLines, {{x, 10, 0, 0.5f, 0, 1}, {x, 50, 0, 0.5f, 0, 1}});
+    }
+    renderer.setTexturing(true);
+    renderer.bindTexture(&sprite);
+    for (int i = 0; i < 6000; ++i)
+        drawThrough(renderer, 16,
+                    {{10, 100, 0, 0, 0, 1}, {10, 120, 0, 0, 0, 1}, {30, 120, 0, 0, 0, 1}, {30, 100, 0, 0, 0, 1}});
+    renderer.setTexturing(false);
+    renderer.flush();
+}
+
+// Operator new calls made by the frame after it has been drawn often enough for the driver:
+// llvmpipe compiles faster code for a shader it has used often, with LLVM, which allocates
+// through the same operator new.
+long allocationsOfARepeatedFrame(Renderer& renderer, const Image& sprite) {
+    for (int i = 0; i < 6; ++i) drawBusyFrame(renderer, sprite);
+    allocationCount = 0;
+    countAllocations = true;
+    drawBusyFrame(renderer, sprite);
+    countAllocations = false;
+    return allocationCount.load();
+}
+
 TEST_F(GLBatchTest, AFrameThatRepeatsAllocatesNothing) {
     uint32_t pixels[4] = {0x80000000u, 0xFF000000u, 0x40000000u, 0x00000000u};
     Image sprite(pixels, 2, 2, false);
-    const auto drawFrame = [&] {
-        renderer.clear(1, 1, 1);
-        for (int i = 0; i < 3000; ++i) {
-            const float x = static_cast<float>(i % 600);
-            renderer.setSmooth(false);
-            drawThrough(renderer, PrimitiveQuads,
-                        {{x, 10, 0, 1, 0, 1}, {x, 50, 0, 1, 0, 1}, {x + 4, 50, 0, 1, 0, 1}, {x + 4, 10, 0, 1, 0, 1}});
-            renderer.setSmooth(true);
-            drawThrough(renderer, PrimitiveLines, {{x, 10, 0, 0.5f, 0, 1}, {x, 50, 0, 0.5f, 0, 1}});
-        }
-        renderer.setTexturing(true);
-        renderer.bindTexture(&sprite);
-        for (int i = 0; i < 6000; ++i)
-            drawThrough(renderer, 16,
-                        {{10, 100, 0, 0, 0, 1}, {10, 120, 0, 0, 0, 1}, {30, 120, 0, 0, 0, 1}, {30, 100, 0, 0, 0, 1}});
-        renderer.setTexturing(false);
-        renderer.flush();
-    };
-    // Enough frames first for the driver: llvmpipe compiles faster code for a shader it has used
-    // often, with LLVM, which allocates through the same operator new.
-    for (int i = 0; i < 6; ++i) drawFrame();
-    allocationCount = 0;
-    countAllocations = true;
-    drawFrame();
-    countAllocations = false;
-    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_EQ(allocationsOfARepeatedFrame(renderer, sprite), 0);
+}
+
+TEST_F(GLBatchTest, AFrameThatRepeatsAllocatesNothingThroughTheShaderBackendEither) {
+    uint32_t pixels[4] = {0x80000000u, 0xFF000000u, 0x40000000u, 0x00000000u};
+    Image sprite(pixels, 2, 2, false);
+    {
+        BatchRenderer shaders(std::make_unique<WebGLBackend>());
+        EXPECT_EQ(allocationsOfARepeatedFrame(shaders, sprite), 0);
+        // Drawn at all: six thousand sprites black out their place, the fills turn the white green.
+        EXPECT_LT(testgl::pixelAtVirtual(20, 110).r, 10);
+        const testgl::Rgba fill = testgl::pixelAtVirtual(200, 30);
+        EXPECT_TRUE(fill.r == 0 && fill.g > 100 && fill.b == 0);
+    }
+    // Back to the fixed-function state the other tests draw with.
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint i = 0; i < 3; ++i) glDisableVertexAttribArray(i);
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+// The shader backend against the desktop's fixed-function one in the same real context: the very
+// batches the renderer's core makes (fills, both kinds of line fringe, textured and blended
+// sprites, frames of the show's parts) give the same pixels through either, and its buffers grow.
+// The shader calls (glUseProgram, buffers) that undo the backend's state between comparisons.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render/BatchRenderer.h"
+#include "render/GLBackend.h"
+#include "render/Tessellator.h"
+#include "render/WebGLBackend.h"
+#include "resources/Image.h"
+#include "show/BoxesPart.h"
+#include "show/CloudsPart.h"
+#include "show/FinalePart.h"
+#include "show/TilesPart.h"
+#include "support/ShowDataTest.h"
+#include "time/Clock.h"
+
+namespace {
+
+// What the core hands its backend over one frame, kept in order to be handed again to a real one.
+class FrameRecorder : public RenderBackend {
+public:
+    struct Step {
+        bool clear = false;
+        float r = 0, g = 0, b = 0;
+        TriangleBatch batch;
+    };
+    // The test window is 640 x 480: one pixel a unit, as a real backend reports it there.
+    void pixelScale(float& across, float& down) override { across = down = 1.0f; }
+    void clear(float r, float g, float b) override { steps.push_back({true, r, g, b, {}}); }
+    int32_t createTexture(const Image& image) override {
+        images.push_back(&image);
+        return static_cast<int32_t>(images.size()) - 1;
+    }
+    void draw(const TriangleBatch& batch) override { steps.push_back({false, 0, 0, 0, batch}); }
+
+    std::vector<Step> steps;
+    std::vector<const Image*> images;
+};
+
+// The shader backend leaves its program and buffers bound, which a fixed-function draw after it
+// would use; a real run has one backend per context.
+void leaveShaders() {
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint i = 0; i < 3; ++i) glDisableVertexAttribArray(i);
+}
+
+// The recorded frame drawn by a fresh backend on black, read back whole.
+std::vector<uint8_t> replay(const FrameRecorder& frame, std::unique_ptr<RenderBackend> backend) {
+    float across = 0, down = 0;
+    backend->pixelScale(across, down);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<int32_t> names;
+    for (const Image* image : frame.images) names.push_back(backend->createTexture(*image));
+    for (const FrameRecorder::Step& step : frame.steps) {
+        if (step.clear) {
+            backend->clear(step.r, step.g, step.b);
+            continue;
+        }
+        TriangleBatch batch = step.batch;
+        if (batch.state.texture >= 0) batch.state.texture = names.at(static_cast<size_t>(batch.state.texture));
+        backend->draw(batch);
+    }
+    std::vector<uint8_t> pixels = testgl::wholeFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    leaveShaders();
+    return pixels;
+}
+
+struct Difference {
+    size_t pixels = 0;     // pixels whose colour differs at all
+    int largest = 0;       // the largest difference of one channel, in levels of 255
+    size_t colours = 0;    // distinct colours in the desktop backend's frame: proof something was drawn
+};
+
+Difference compare(const FrameRecorder& frame) {
+    const std::vector<uint8_t> desktop = replay(frame, std::make_unique<GLBackend>());
+    const std::vector<uint8_t> shaders = replay(frame, std::make_unique<WebGLBackend>());
+    Difference d;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < desktop.size(); i += 4) {
+        bool differs = false;
+        // Alpha too: blending writes it, and a canvas may show it.
+        for (size_t c = 0; c < 4; ++c) {
+            const int delta = std::abs(desktop[i + c] - shaders[i + c]);
+            d.largest = std::max(d.largest, delta);
+            differs = differs || delta != 0;
+        }
+        d.pixels += differs;
+        colours.insert(desktop[i] | desktop[i + 1] << 8 | desktop[i + 2] << 16);
+    }
+    d.colours = colours.size();
+    return d;
+}
+
+struct Corner {
+    float x, y, r, g, b, a;
+    float s = 0, t = 0;
+};
+
+void shape(Renderer& r, int code, const std::vector<Corner>& corners) {
+    r.begin(code);
+    for (const Corner& c : corners) {
+        r.colour(c.r, c.g, c.b, c.a);
+        r.texCoord(c.s, c.t);
+        r.vertex(c.x, c.y, 0.0f);
+    }
+    r.end();
+}
+
+// Shaded, translucent shapes with edges at fractional positions, where any other projection or
+// rasterisation rule shows.
+void fills(Renderer& r) {
+    shape(r, PrimitivePolygon,
+          {{100.3f, 40.7f, 1, 0, 0, 0.9f}, {220.6f, 90.2f, 0, 1, 0, 0.5f}, {190.1f, 230.9f, 0, 0, 1, 0.7f},
+           {80.8f, 210.4f, 1, 1, 0, 0.3f}, {40.2f, 120.5f, 0, 1, 1, 1.0f}});
+    shape(r, PrimitiveQuads,
+          {{300.5f, 40.2f, 1, 0, 0, 1}, {310.1f, 200.7f, 0, 1, 0, 0.4f}, {420.9f, 220.3f, 0, 0, 1, 0.8f},
+           {440.4f, 30.6f, 1, 1, 1, 0.6f}, {360.2f, 60.1f, 1, 0, 1, 1}, {370.7f, 180.8f, 0, 0, 0, 0.5f},
+           {600.3f, 170.2f, 1, 1, 0, 0.9f}, {590.6f, 50.4f, 0, 1, 1, 0.2f}});
+    shape(r, PrimitiveTriangleStrip,
+          {{40.5f, 300.2f, 1, 0, 0, 1}, {60.1f, 440.7f, 0, 1, 0, 0.6f}, {140.9f, 290.3f, 0, 0, 1, 0.8f},
+           {170.4f, 450.6f, 1, 1, 1, 0.5f}, {260.2f, 310.1f, 1, 0, 1, 1}, {250.7f, 430.8f, 0, 1, 1, 0.7f}});
+    // Colours past white and below black: fixed-function GL clamps them before it shades between
+    // the corners.
+    shape(r, PrimitiveQuads,
+          {{450.2f, 250.3f, 1.6f, -0.4f, 0.5f, 1}, {630.7f, 250.3f, -0.5f, 1.3f, 0.2f, 1.4f},
+           {630.7f, 470.9f, 0.3f, 0.4f, 2.0f, 0.6f}, {450.2f, 470.9f, 0.9f, 1.1f, -1.0f, -0.2f}});
+    // Slivers thinner than a pixel and a fill over the whole space.
+    shape(r, PrimitiveTriangles,
+          {{330.1f, 300.3f, 1, 1, 1, 1}, {630.9f, 301.1f, 0.5f, 0.2f, 0.9f, 1}, {330.3f, 300.9f, 0.2f, 1, 0.4f, 1}});
+    shape(r, PrimitiveQuads,
+          {{0, 0, 0.1f, 0.2f, 0.3f, 0.25f}, {640, 0, 0.4f, 0.5f, 0.6f, 0.25f}, {640, 480, 0.7f, 0.8f, 0.9f, 0.25f},
+           {0, 480, 1, 0.5f, 0, 0.25f}});
+}
+
+// Lines of every slope, at fractional places, from under a pixel wide to four.
+void lines(Renderer& r) {
+    const float widths[] = {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
+    for (int w = 0; w < 6; ++w) {
+        r.setLineWidth(widths[w]);
+        const float cx = 60.3f + 105.1f * static_cast<float>(w), cy = 240.6f;
+        std::vector<Corner> spokes;
+        for (int k = 0; k < 12; ++k) {
+            const float angle = 0.5236f * static_cast<float>(k) + 0.1f;
+            spokes.push_back({cx, cy, 1, 1, 1, 1});
+            spokes.push_back({cx + 50.7f * std::cos(angle), cy + 200.2f * std::sin(angle), static_cast<float>(k % 2),
+                              0.5f, 1, 0.8f});
+        }
+        shape(r, PrimitiveLines, spokes);
+    }
+    r.setLineWidth(1.0f);
+}
+
+// Four by four texels, each channel its own (red and blue apart, so a missed swizzle shows), alpha
+// from opaque to clear.
+const uint32_t fixtureTexels[16] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0x80FF0000, 0xC00000FF, 0x40FF8000,
+                                    0xFF2040C0, 0x00FFFFFF, 0xFFC04020, 0x80000080, 0xFFFFFFFF, 0xFF000000,
+                                    0x20FF00FF, 0xE0FFFF00, 0xFF00FFFF, 0x60102030};
+
+void sprites(Renderer& r, const Image& image) {
+    r.setTexturing(true);
+    r.bindTexture(&image);
+    // Magnified (the linear filter between texels shows), tinted, once with coordinates past 1
+    // where the texture repeats, and many small ones at fractional places.
+    shape(r, PrimitiveQuads,
+          {{20.5f, 20.5f, 1, 1, 1, 1, 0, 0}, {300.2f, 20.5f, 1, 1, 1, 1, 1, 0}, {300.2f, 300.7f, 1, 1, 1, 1, 1, 1},
+           {20.5f, 300.7f, 1, 1, 1, 1, 0, 1}});
+    shape(r, PrimitiveQuads,
+          {{320.3f, 20.1f, 1, 0.8f, 0.6f, 0.9f, -0.5f, -0.5f}, {620.8f, 20.1f, 1, 0.8f, 0.6f, 0.9f, 2.5f, -0.5f},
+           {620.8f, 240.4f, 0.2f, 0.8f, 1, 0.5f, 2.5f, 1.5f}, {320.3f, 240.4f, 0.2f, 0.8f, 1, 0.5f, -0.5f, 1.5f}});
+    for (int i = 0; i < 40; ++i) {
+        const float x = 20.3f + 15.37f * static_cast<float>(i), y = 320.6f + 3.1f * static_cast<float>(i % 7);
+        shape(r, PrimitiveQuads,
+              {{x, y, 0, 0, 0, 1, 0, 0}, {x + 13.4f, y, 0, 0, 0, 1, 1, 0}, {x + 13.4f, y + 13.4f, 0, 0, 0, 1, 1, 1},
+               {x, y + 13.4f, 0, 0, 0, 1, 0, 1}});
+    }
+    r.setTexturing(false);
+    // An untextured fill between textured ones: the program switches back and forth.
+    shape(r, PrimitiveQuads, {{250, 250, 0, 1, 0, 0.5f}, {400, 250, 0, 1, 0, 0.5f}, {400, 400, 0, 1, 0, 0.5f},
+                              {250, 400, 0, 1, 0, 0.5f}});
+    r.setTexturing(true);
+    r.bindTexture(&image);
+    shape(r, PrimitiveQuads, {{300, 300, 1, 1, 1, 1, 0, 0}, {460, 300, 1, 1, 1, 1, 1, 0}, {460, 460, 1, 1, 1, 1, 1, 1},
+                              {300, 460, 1, 1, 1, 1, 0, 1}});
+    r.setTexturing(false);
+}
+
+class WebGLBackendTest : public testgl::GlTest {};
+
+TEST_F(WebGLBackendTest, DrawsTheCoresBatchesAsTheDesktopBackendDoes) {
+    const Image fixture(fixtureTexels, 4, 4, false);
+    struct Case {
+        const char* name;
+        std::function<void(Renderer&)> draw;
+    };
+    const Case cases[] = {
+        {"fills written as they are, over grey",
+         [](Renderer& r) {
+             r.clear(0.3f, 0.3f, 0.3f);
+             fills(r);
+         }},
+        {"fills blended, over grey",
+         [](Renderer& r) {
+             r.clear(0.3f, 0.3f, 0.3f);
+             r.setSmooth(true);  // the show's blending comes with smoothing
+             r.setPolygonSmooth(true);
+             fills(r);
+         }},
+        {"smoothed lines (alpha fringes), blended",
+         [](Renderer& r) {
+             r.clear(0.1f, 0.2f, 0.4f);
+             r.setSmooth(true);
+             lines(r);
+         }},
+        {"aliased lines",
+         [](Renderer& r) {
+             r.clear(0.1f, 0.2f, 0.4f);
+             lines(r);
+         }},
+        {"textured sprites, blended, and fills between them",
+         [&](Renderer& r) {
+             r.clear(0.9f, 0.6f, 0.2f);
+             r.setSmooth(true);
+             sprites(r, fixture);
+         }},
+        {"textured sprites written as they are",
+         [&](Renderer& r) {
+             r.clear(0.9f, 0.6f, 0.2f);
+             sprites(r, fixture);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto recorder = std::make_unique<FrameRecorder>();
+        FrameRecorder& frame = *recorder;
+        BatchRenderer renderer(std::move(recorder));
+        c.draw(renderer);
+        renderer.flush();
+        const Difference d = compare(frame);
+        EXPECT_GT(d.colours, 50u) << c.name << ": too little drawn to compare";
+        EXPECT_EQ(d.pixels, 0u) << c.name << ": largest difference " << d.largest;
+    }
+}
+
+TEST_F(WebGLBackendTest, ABatchLargerThanItsBuffersGrowsThemAndDrawsWhole) {
+    // A small batch first sizes the buffers; then one of 20000 thin quads (80000 vertices, 2.9 MB)
+    // over the whole space, each its own colour, must land whole.
+    auto recorder = std::make_unique<FrameRecorder>();
+    FrameRecorder& frame = *recorder;
+    BatchRenderer renderer(std::move(recorder));
+    shape(renderer, PrimitiveTriangles, {{10, 10, 1, 0, 0, 1}, {30, 10, 1, 0, 0, 1}, {10, 30, 1, 0, 0, 1}});
+    renderer.flush();
+    for (int i = 0; i < 20000; ++i) {
+        const float x = static_cast<float>(i % 640), y = static_cast<float>(i / 640) * 15.0f;
+        const float shade = static_cast<float>(i % 251) / 250.0f;
+        shape(renderer, PrimitiveQuads,
+              {{x, y, shade, 1 - shade, 0.5f, 1}, {x + 1, y, shade, 1 - shade, 0.5f, 1},
+               {x + 1, y + 15, shade, 1 - shade, 0.5f, 1}, {x, y + 15, shade, 1 - shade, 0.5f, 1}});
+    }
+    renderer.flush();
+    ASSERT_EQ(frame.steps.size(), 2u) << "the test needs one small batch, then one large";
+
+    const Difference d = compare(frame);
+    EXPECT_GT(d.colours, 200u);
+    EXPECT_EQ(d.pixels, 0u) << "largest difference " << d.largest;
+    // The last quad is the 20000th; its column is lit only if the batch was drawn to its end.
+    const testgl::Rgba last = testgl::pixelAtVirtual(19999 % 640 + 0.5f, (19999 / 640) * 15.0f + 7.5f);
+    EXPECT_GT(last.b, 100);
+
+    // The buffers the backend draws from were made for the small batch and grew for the large one.
+    WebGLBackend backend;
+    backend.draw(frame.steps[0].batch);
+    GLint vertexBytes = 0, indexBytes = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertexBytes);
+    EXPECT_LT(static_cast<size_t>(vertexBytes), frame.steps[1].batch.vertices.size() * sizeof(BatchVertex))
+        << "the small batch alone made room for the large one";
+    backend.draw(frame.steps[1].batch);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertexBytes);
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &indexBytes);
+    EXPECT_GE(static_cast<size_t>(vertexBytes), frame.steps[1].batch.vertices.size() * sizeof(BatchVertex));
+    EXPECT_GE(static_cast<size_t>(indexBytes), frame.steps[1].batch.indices.size() * sizeof(uint32_t));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    leaveShaders();
+}
+
+// Frames of the show's parts: the core's batches of each recorded while the part plays on the
+// stepped clock, then drawn through both backends.
+class ShowFramesTest : public testgl::ShowDataTest {
+protected:
+    void SetUp() override {
+        ShowDataTest::SetUp();
+        if (HasFatalFailure()) return;
+        tessInit();
+    }
+
+    // The part's frame at part time `ms`, reached in steps of `step` ms from its activation.
+    Difference frameAt(Part& part, FrameRecorder& frame, Renderer& renderer, int32_t ms, int32_t step) {
+        part.initialise();
+        part.activate();
+        for (int32_t now = 0;; now = std::min(ms, now + step)) {
+            frame.steps.clear();
+            ticks.set(static_cast<uint32_t>(startTicks + now));
+            part.renderFrame();
+            renderer.flush();
+            if (now == ms) break;
+        }
+        part.deactivate();
+        return compare(frame);
+    }
+
+    static constexpr uint32_t startTicks = 100000;
+};
+
+TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Part>(Renderer*)> make;
+        int32_t ms;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {"clouds: grass, blob and swarms", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 64100, 200},
+        {"boxes: translucent squares round the main box", [](Renderer* r) { return std::make_unique<BoxesPart>(r); },
+         12000, 100},
+        {"tiles: walls, bars and small ants", [](Renderer* r) { return std::make_unique<TilesPart>(r); }, 95000, 250},
+        {"finale: six thousand ants", [](Renderer* r) { return std::make_unique<FinalePart>(r); }, 3000, 100},
+    };
+    for (const Case& c : cases) {
+        ticks.set(startTicks);
+        Clock::instance().restart();
+        Clock::instance().update();
+        auto recorder = std::make_unique<FrameRecorder>();
+        FrameRecorder& frame = *recorder;
+        BatchRenderer renderer(std::move(recorder));
+        const std::unique_ptr<Part> part = c.make(&renderer);
+        const Difference d = frameAt(*part, frame, renderer, c.ms, c.step);
+        EXPECT_GT(d.colours, 10u) << c.name << ": too little drawn to compare";
+        EXPECT_EQ(d.pixels, 0u) << c.name << ": largest difference " << d.largest;
+        std::printf("%s: %zu batches, %zu colours, %zu pixels differ, largest %d\n", c.name, frame.steps.size(),
+                    d.colours, d.pixels, d.largest);
+    }
+}
+
+}  // namespace
