@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/TickSource.h"
 
 extern "C" {
 // web/lib/rulo_platform.js
@@ -57,13 +58,22 @@ void wantedSize(int& width, int& height) {
     }
 }
 
+// A stepped clock (a capture) owes nothing to the display: its frames run back to back for most of an
+// animation frame, each read back before the next is drawn; only the last of them is shown.
+constexpr double SteppedSliceMs = 12;
+
 int tick() {
     // The sound first: it must not wait for a slow frame.
     sound::topUpOutput();
-    if (frameWork()) return 1;
-    rulo_stop_frames();
-    doneWork();
-    return 0;
+    const double until = emscripten_get_now() + SteppedSliceMs;
+    do {
+        if (!frameWork()) {
+            rulo_stop_frames();
+            doneWork();
+            return 0;
+        }
+    } while (!tickSource().realTime() && emscripten_get_now() < until);
+    return 1;
 }
 
 }  // namespace
