@@ -95,7 +95,8 @@ public:
     FrameWriter(std::string directory, std::string encodedPath, std::string logPath, uint32_t fps)
         : directory_(std::move(directory)), encodedPath_(std::move(encodedPath)), logPath_(std::move(logPath)), fps_(fps) {
         for (Frame& frame : pool_) free_.push_back(&frame);
-        thread_ = std::thread([this] { run(); });
+        // Without threads (a browser) each frame is written as it is submitted.
+        if (platform::threadsAvailable()) thread_ = std::thread([this] { run(); });
     }
     ~FrameWriter() { close(); }
 
@@ -109,6 +110,10 @@ public:
         return frame;
     }
     void submit(Frame* frame) {
+        if (!thread_.joinable()) {
+            process(frame);
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(frame);
         changed_.notify_all();
@@ -142,19 +147,24 @@ private:
                 frame = queue_.front();
                 queue_.pop_front();
             }
-            std::string problem;
-            if (error_.empty()) {
-                try {
-                    write(*frame);
-                } catch (const prcore::Exception& e) {
-                    problem = e.message();
-                }
-            }
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!problem.empty() && error_.empty()) error_ = problem;
-            free_.push_back(frame);
-            changed_.notify_all();
+            process(frame);
         }
+    }
+
+    // Writes the frame unless an earlier one failed, and gives its buffer back.
+    void process(Frame* frame) {
+        std::string problem;
+        if (error_.empty()) {
+            try {
+                write(*frame);
+            } catch (const prcore::Exception& e) {
+                problem = e.message();
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!problem.empty() && error_.empty()) error_ = problem;
+        free_.push_back(frame);
+        changed_.notify_all();
     }
 
     void write(Frame& frame) {
@@ -208,7 +218,7 @@ private:
     std::thread thread_;
 };
 
-// The one capture of the run, for the exit handler (Escape ends the process through exit()).
+// The one capture of the run, for the exit handler (Escape ends the process at once).
 Capture* activeCapture = nullptr;
 
 void finishAtExit() {
@@ -252,6 +262,9 @@ public:
 
     void begin() {
         if (!options_.video.empty()) {
+            if (!platform::ChildProcess::available())
+                fail("video=" + options_.video +
+                     ": a web browser cannot make a video (it cannot run ffmpeg); capture=FOLDER writes the frames as PNG files");
             if (platform::ChildProcess::findProgram("ffmpeg").empty())
                 fail("video=" + options_.video +
                      ": making a video needs ffmpeg, which is not installed (no 'ffmpeg' on PATH). "
@@ -339,7 +352,7 @@ public:
                      seconds(static_cast<uint64_t>(wav_->frames()) * 10 / 441).c_str(), directory_.empty() ? "" : " in ",
                      directory_.empty() ? "" : wav_->path().c_str(), wallSeconds,
                      wallSeconds > 0 ? showMs / 1000.0 / wallSeconds : 0.0);
-        // Here too, not only in the destructor: Escape ends the process through exit(), which runs
+        // Here too, not only in the destructor: Escape ends the run through endProcess(), which runs
         // this but destroys nothing.
         removeTempDirectory();
         if (!problem.empty()) fail(problem);
@@ -377,7 +390,10 @@ private:
         frame->height = height_;
         frame->index = k;
         frame->pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+#ifndef __EMSCRIPTEN__
+        // WebGL has no read buffer to choose: it reads the drawing buffer, which is the back one.
         glReadBuffer(GL_BACK);
+#endif
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
         writer_->submit(frame);
         if (written_ == 0) firstWritten_ = k;
@@ -460,7 +476,7 @@ Capture::~Capture() {
 
 void Capture::begin() {
     impl_->begin();
-    static const bool registered = std::atexit(finishAtExit) == 0;
+    static const bool registered = (platform::atExit(finishAtExit), true);
     (void)registered;
     activeCapture = this;
 }

@@ -29,19 +29,25 @@ inline bool advanceSchedule(PartManager& manager = PartManager::instance()) {
     return true;
 }
 
+// One frame of the loop, for a port that drives frames from outside: false, without running
+// anything, once the window has been closed or the schedule is over. `follower`, when given, keeps
+// the clock in step with the music heard, before the frame reads it; `sync`, when given, measures
+// the music after each switch (once the follower has had its say).
+inline bool runFrame(Display& display, PartManager& manager = PartManager::instance(), SyncReport* sync = nullptr,
+                     MusicFollower* follower = nullptr) {
+    if (display.closeRequested() || scheduleIndex >= 5) return false;
+    const bool switched = advanceSchedule(manager);
+    if (follower) follower->update(partFileMs(scheduleIndex), Clock::instance().startTick());
+    if (switched && sync) sync->partStarted(scheduleIndex, Clock::instance().startTick());
+    manager.renderCurrent();
+    display.present();
+    return true;
+}
+
 // Runs frames until the window is closed or the schedule is over; returns the number of frames.
-// `follower`, when given, keeps the clock in step with the music heard, before each frame reads it;
-// `sync`, when given, measures the music after each switch (once the follower has had its say).
 inline int32_t runFrameLoop(Display& display, PartManager& manager = PartManager::instance(),
                             SyncReport* sync = nullptr, MusicFollower* follower = nullptr) {
     int32_t frames = 0;
-    while (!display.closeRequested() && scheduleIndex < 5) {
-        const bool switched = advanceSchedule(manager);
-        if (follower) follower->update(partFileMs(scheduleIndex), Clock::instance().startTick());
-        if (switched && sync) sync->partStarted(scheduleIndex, Clock::instance().startTick());
-        manager.renderCurrent();
-        display.present();
-        ++frames;
-    }
+    while (runFrame(display, manager, sync, follower)) ++frames;
     return frames;
 }

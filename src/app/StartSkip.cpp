@@ -15,12 +15,29 @@
 #define GL_RASTERIZER_DISCARD 0x8C89
 #endif
 
+namespace {
+
+// WebGL 1 has no rasterizer discard (enabling it is an error there); what the parts draw goes through
+// the gate, and the first frame shown clears whatever else reached the buffer.
+void setDiscarding(bool on) {
+#ifdef __EMSCRIPTEN__
+    (void)on;
+#else
+    if (on)
+        glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
+#endif
+}
+
+}  // namespace
+
 uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate) {
     // Textures, blending, line width and the projection still reach OpenGL, so later frames find
     // them as after a played stretch; only pixels are skipped.
     gate.setDrawing(false);
     gate.flush();
-    glEnable(GL_RASTERIZER_DISCARD);
+    setDiscarding(true);
     const uint32_t origin = ticks.now();
     std::vector<int16_t> dropped(4096 * 2);
     uint64_t frames = 0;
@@ -39,7 +56,7 @@ uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& mana
         ++frames;
     }
     gate.flush();
-    glDisable(GL_RASTERIZER_DISCARD);
+    setDiscarding(false);
     gate.setDrawing(true);
     return frames;
 }

@@ -1,5 +1,5 @@
-// The program entry: settings, start-up in a fixed order, the frame loop, shutdown and the closing
-// boxes. The only place where failures become messages for the user and exit statuses.
+// The program entry: settings, start-up in a fixed order, the frames (driven by the platform), shutdown
+// and the closing boxes. The only place where failures become messages for the user and exit statuses.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -9,6 +9,7 @@
 
 #include "app/Capture.h"
 #include "app/EndBoxes.h"
+#include "app/FrameBench.h"
 #include "app/FrameLoop.h"
 #include "app/MusicFollower.h"
 #include "app/Settings.h"
@@ -56,7 +57,8 @@ void errorBox(const std::string& text, const std::string& caption) {
     platform::closeWindow();
     if (unattended) {
         std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
-        return;
+        // A page's box waits for no one: it is shown as well.
+        if (platform::messageBoxesWait()) return;
     }
     platform::messageBox(text, caption, platform::MbIconError);
 }
@@ -82,12 +84,37 @@ struct LongLived {
     Soundtrack* soundtrack = nullptr;
     MusicFollower* follower = nullptr;
     std::vector<Part*> parts;
+    FrameBench* bench = nullptr;
 };
 LongLived* const longLived = new LongLived;
 
-// Start-up, frame loop and shutdown. Every long-lived object is made here and kept to the end of
-// the process on purpose: parts hold plain pointers to them.
-int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* capture, bool reportSync) {
+// The run between start-up and its end: the frames are driven by the platform (a loop on the
+// desktop, the page's animation frames in a browser), so what they share lives here.
+struct Run {
+    bool credits = false;
+    Capture* capture = nullptr;
+    Display* display = nullptr;  // the one the frames present through
+    std::optional<SyncReport> sync;
+    uint32_t startMs = 0;
+    int32_t frames = 0;
+    bool failed = false;
+    int status = 0;
+};
+Run* const run = new Run;
+
+// The bench's lines, once, at whichever end the run comes to (Escape included).
+void printBench() {
+    static bool printed = false;
+    if (printed || !longLived->bench) return;
+    printed = true;
+    std::fputs(longLived->bench->report().c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Start-up, in a fixed order. Every long-lived object is made here and kept to the end of the process
+// on purpose: parts hold plain pointers to them.
+void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool reportSync) {
+    Capture* capture = run->capture;
     // First of all: the capture's clock and sound output must be in place before anything reads them.
     if (capture) capture->begin();
     // Likewise the silent output that a later start plays into until it is reached.
@@ -95,7 +122,7 @@ int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* 
     auto* archive = longLived->archive = new Archive("data.rulo");
     FileSystem::instance().addOpener(archive);
     auto* display = longLived->display = new WindowDisplay(screenWidth, screenHeight);
-    display->setPictureOptions({watch.keepAspect, {watch.samples, watch.swapInterval}});
+    display->setPictureOptions({watch.keepAspect, {watch.samples, watch.swapInterval, followHost}});
     auto* renderer = longLived->renderer = new GLRenderer(screenWidth, screenHeight);
     installKeyboard();
     Clock::instance().setScale(71.0f);
@@ -122,11 +149,9 @@ int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* 
         longLived->soundtrack = new Soundtrack;
         follower = longLived->follower = new MusicFollower(*longLived->soundtrack, *longLived->clock);
     }
-    platform::TickSource& ticks = platform::tickSource();
-    uint32_t startMs = ticks.now();
-    std::optional<SyncReport> sync;
+    run->startMs = platform::tickSource().now();
     if (reportSync) {
-        sync.emplace([follower] {
+        run->sync.emplace([follower] {
             SyncReport::Music music;
             music.heardMs = AudioPlayer::instance().heardMs(soundtrack);
             music.latencyMs = platform::SoundStream::outputLatencyMs();
@@ -137,20 +162,66 @@ int playShow(bool fullscreen, bool credits, const WatchOptions& watch, Capture* 
             }
             return music;
         });
-        sync->begin(scheduleIndex, Clock::instance().startTick());
+        run->sync->begin(scheduleIndex, Clock::instance().startTick());
     }
-    int32_t frames = runFrameLoop(capture ? capture->display(*display) : *display, manager, sync ? &*sync : nullptr,
-                                  follower);
-    uint32_t endMs = ticks.now();
-    // Before shutdown: leaving the last part stops the music.
-    if (sync) sync->finish();
-    if (capture) capture->finish();
+    run->display = capture ? &capture->display(*display) : display;
+}
 
-    manager.shutdown();
-    display->close();
-    if (credits) showCredits();
-    showFrameRateBox(startMs, endMs, frames);
-    return 0;
+// One frame; false once the window has been closed or the schedule is over.
+bool showFrame() {
+    PartManager& manager = PartManager::instance();
+    if (!runFrame(*run->display, manager, run->sync ? &*run->sync : nullptr, longLived->follower)) return false;
+    ++run->frames;
+    if (longLived->bench) longLived->bench->framePresented(static_cast<int>(manager.current()), platform::monotonicMs());
+    return true;
+}
+
+// After the last frame of a run that did not fail: shutdown and the closing boxes.
+void endShow() {
+    uint32_t endMs = platform::tickSource().now();
+    // Before shutdown: leaving the last part stops the music.
+    if (run->sync) run->sync->finish();
+    if (run->capture) run->capture->finish();
+
+    PartManager::instance().shutdown();
+    longLived->display->close();
+    if (run->credits) showCredits();
+    showFrameRateBox(run->startMs, endMs, run->frames);
+}
+
+// Called inside a catch block: the failure as the user sees it, and the exit status it gives.
+int failureStatus() {
+    try {
+        throw;
+    } catch (prcore::Exception* e) {
+        errorBox(e ? e->message() : std::string(), "Diver");
+        delete e;
+        return -2;
+    } catch (const prcore::Exception& e) {
+        errorBox(e.message(), "Diver");
+        return -1;
+    } catch (...) {
+        // The box says only "Diver"; a person at a terminal still learns what went wrong.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rulo_p: %s\n", e.what());
+        } catch (...) {
+        }
+        errorBox(platform::unexplainedFailure("Diver"), "");
+        return -2;
+    }
+}
+
+// The end of every run, whichever way it went.
+void finishRun() {
+    // After a failure this keeps what was captured and makes no video.
+    delete run->capture;
+    run->capture = nullptr;
+    // The music may still be playing (a failure mid-show): stop its thread before exit.
+    AudioPlayer::shutdown();
+    printBench();
+    platform::runEnded(run->status);
 }
 
 }  // namespace
@@ -168,6 +239,7 @@ int main(int argc, char** argv) {
         watch = readWatchOptions(settings);
     } catch (const prcore::Exception& e) {
         errorBox(e.message(), "Diver");
+        platform::runEnded(-1);
         return -1;
     }
     bool fullscreen;
@@ -177,42 +249,49 @@ int main(int argc, char** argv) {
         fullscreen = false;
     else
         fullscreen = platform::messageBox("Fullscreen?", "", platform::MbYesNo) == platform::IdYes;
-    bool credits = !unattended;
-    if (settings.has("credits")) credits = settings.getBool("credits");
-    if (settings.has("showcredits")) credits = settings.getBool("showcredits");
+    run->credits = !unattended;
+    if (settings.has("credits")) run->credits = settings.getBool("credits");
+    if (settings.has("showcredits")) run->credits = settings.getBool("showcredits");
     if (settings.has("showfps")) showFrameRate = settings.getBool("showfps");
     const bool reportSync = settings.getBool("syncreport");
-    if (settings.has("xres") && settings.has("yres")) {
+    const bool sizeGiven = settings.has("xres") && settings.has("yres");
+    if (sizeGiven) {
         screenWidth = settings.getInt("xres");
         screenHeight = settings.getInt("yres");
     }
-
-    int status;
-    Capture* capture = nullptr;
-    try {
-        if (unattended) capture = new Capture(readCaptureOptions(settings));
-        status = playShow(fullscreen, credits, watch, capture, reportSync);
-    } catch (prcore::Exception* e) {
-        errorBox(e ? e->message() : std::string(), "Diver");
-        delete e;
-        status = -2;
-    } catch (const prcore::Exception& e) {
-        errorBox(e.message(), "Diver");
-        status = -1;
-    } catch (...) {
-        // The box says only "Diver"; a person at a terminal still learns what went wrong.
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "rulo_p: %s\n", e.what());
-        } catch (...) {
-        }
-        errorBox("Diver", "");
-        status = -2;
+    if (settings.getBool("bench")) {
+        longLived->bench = new FrameBench;
+        platform::atExit(printBench);
     }
-    // After a failure this keeps what was captured and makes no video.
-    delete capture;
-    // The music may still be playing (a failure mid-show): stop its thread before exit.
-    AudioPlayer::shutdown();
-    return status;
+
+    try {
+        if (unattended) run->capture = new Capture(readCaptureOptions(settings));
+        startShow(fullscreen, watch, !sizeGiven, reportSync);
+    } catch (...) {
+        run->status = failureStatus();
+        finishRun();
+        return run->status;
+    }
+    platform::runFrames(
+        [] {
+            try {
+                return showFrame();
+            } catch (...) {
+                run->status = failureStatus();
+                run->failed = true;
+                return false;
+            }
+        },
+        [] {
+            if (!run->failed) {
+                try {
+                    endShow();
+                } catch (...) {
+                    run->status = failureStatus();
+                }
+            }
+            finishRun();
+        });
+    // Where the platform runs the frames later (a browser), the page learns the status from runEnded.
+    return run->status;
 }

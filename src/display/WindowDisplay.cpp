@@ -15,6 +15,7 @@ bool closeRequestedFlag = false;
 bool presentEnabledFlag = false;
 bool windowed = true;
 bool invisibleAllowed = false;
+bool keepAspect = false;
 
 void shutdownBox(const char* text) { platform::messageBox(text, "SHUTDOWN ERROR", platform::MbIconInformation); }
 
@@ -34,6 +35,7 @@ std::string windowTitle() {
 void openWindow(int width, int height, bool fullscreen, const PictureOptions& options) {
     closeRequestedFlag = false;
     windowed = !fullscreen;
+    keepAspect = options.keepAspect;
     platform::setAppName(groupName);
     if (!invisibleAllowed && !platform::hasDisplay()) {
         std::fprintf(stderr, "rulo_p: cannot open the window: no display available\n");
@@ -56,6 +58,8 @@ void presentWindow() {
         [](int scanCode, bool down, bool) { keyboardHook(scanCode, down); },
         [] { closeRequestedFlag = true; },
         [] { presentEnabledFlag = true; },
+        // A page's canvas follows the page: the picture is placed anew in the new size.
+        [](int width, int height) { applyPictureRect(pictureRect(width, height, keepAspect), width, height); },
     };
     platform::pumpEvents(handlers);
     platform::TickSource& ticks = platform::tickSource();

@@ -17,6 +17,8 @@ extern char** environ;
 
 namespace platform {
 
+bool ChildProcess::available() { return true; }
+
 std::string ChildProcess::findProgram(const std::string& name) {
     auto runnable = [](const std::string& path) {
         struct stat info {};

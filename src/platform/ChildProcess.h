@@ -11,6 +11,8 @@ namespace platform {
 
 class ChildProcess {
 public:
+    // Whether this platform can start programs at all (a web page cannot).
+    static bool available();
     // The full path of `name` found on PATH the way the exec family searches it; empty when absent.
     static std::string findProgram(const std::string& name);
 

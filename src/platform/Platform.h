@@ -1,5 +1,5 @@
-// What a port of the show must provide: one window with an OpenGL context, its event pump,
-// message boxes, sleeping and a sound stream player. This file is the whole list; SDL2 implements it.
+// What a port of the show must provide: one window with an OpenGL context, its event pump, message
+// boxes, sleeping, the frame loop's driver and the end of a run. SDL2 implements it; so does a web page.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,8 @@ struct GlRequests {
     // 1 waits for the vertical blank at each swap, 0 does not, -1 leaves the driver's choice. A
     // driver that refuses gets a line on stderr.
     int swapInterval = -1;
+    // Where a port can (a page), the buffer follows its host's size rather than width x height.
+    bool followHost = false;
 };
 // Opens the window titled `title` with an OpenGL compatibility context (8 bits per channel,
 // alpha included, 24+ bit depth, double buffered) and makes it current. Fullscreen switches
@@ -47,6 +49,8 @@ struct EventHandlers {
     std::function<void()> closeRequested;
     // The window became active or inactive.
     std::function<void()> activated;
+    // The drawable changed size (a page resized); the window's own size never changes by itself.
+    std::function<void(int width, int height)> resized;
 };
 // Handles every pending event through `handlers`.
 void pumpEvents(const EventHandlers& handlers);
@@ -63,10 +67,36 @@ enum MessageBoxFlags : unsigned {
 enum MessageBoxAnswer { IdOk = 1, IdYes = 6, IdNo = 7 };
 // Shows a modal box; without a display writes it to stderr and answers No (or OK).
 MessageBoxAnswer messageBox(const std::string& text, const std::string& caption, unsigned flags);
+// Whether a box waits for the user (on the desktop it does; a page's overlay does not).
+bool messageBoxesWait();
+// The text of the box for a failure that brings no message of its own (a plain number thrown):
+// `text` on the desktop, where the cause went to stderr; a page, whose console is out of sight, adds
+// that cause (no WebGL, a part that could not be built).
+std::string unexplainedFailure(const std::string& text);
 
 // ---- Time ----
 
 void sleepMs(uint32_t ms);
 void yieldThread();
+// Milliseconds, with a fraction, on a clock that never steps back: for measuring, not for the show.
+double monotonicMs();
+
+// ---- Running ----
+
+// Runs `frame` once per frame until it returns false, then `done` once. The desktop loops here and
+// returns after `done`; a browser runs one frame per animation frame and returns at once, and the
+// frames and `done` follow from the page's event loop.
+void runFrames(std::function<bool()> frame, std::function<void()> done);
+// The run is over with `status` (0 after a normal end or Escape), after any closing box: nothing on
+// the desktop, where main returns the status; a browser tells the page.
+void runEnded(int status);
+// Registers work to do at the end of the process, however it ends (a normal return, endProcess).
+void atExit(void (*work)());
+// Ends the run at once with `status` (Escape): what atExit registered runs, then the desktop's
+// process exits; a browser stops the frames and tells the page.
+[[noreturn]] void endProcess(int status);
+// Whether work may go to threads of its own. Where it may not (a page without shared memory), the
+// callers do the same work inline.
+bool threadsAvailable();
 
 }  // namespace platform

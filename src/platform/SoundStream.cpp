@@ -1,6 +1,5 @@
 #include "platform/SoundStream.h"
 
-#include <SDL.h>
 #include <mpg123.h>
 
 #include <algorithm>
@@ -14,57 +13,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "platform/SoundOutput.h"
+
 namespace platform {
 
-namespace {
+namespace sound {
 
-class Mp3Stream;
-
-// The one output all streams play through. Our own mutex (not the SDL device lock) guards the
-// streams so that the deviceless capture path is just as safe as the device thread.
-struct Output {
-    std::mutex mutex;
-    std::vector<Mp3Stream*> streams;  // every live stream; only the playing ones are heard
-    SDL_AudioDeviceID device = 0;     // 0 without a device
-    bool open = false;
-    // What the device holds, for heardFrame(): the buffer SDL reports, and the size of the last
-    // block the callback mixed with the moment it did (no block yet: lastBlockFrames is 0).
-    int deviceFrames = 0;
-    int lastBlockFrames = 0;
-    std::chrono::steady_clock::time_point lastBlockAt;
-    // The measurement of how full the device is just after it takes a block: from its first block
-    // on, every take is compared with real time, for the first MeasureSeconds.
-    std::chrono::steady_clock::time_point firstBlockAt;
-    bool held = false;  // the streams are held where they are: the device plays silence
-    int64_t framesTaken = 0;
-    double fullFrames = 0;  // the most the takes ran ahead of real time
-};
-
-// Never destroyed: streams owned by static objects may unregister during exit.
 Output& output() {
     static Output* instance = new Output;
     return *instance;
 }
 
-// How long the device's takes are compared with real time to measure its buffer: long enough for
-// its first fill and a few dozen blocks after it, short enough that the output clock's own drift
-// (a few hundred parts per million) is still well under a millisecond.
-constexpr double MeasureSeconds = 2.0;
-
-// Frames mixed for the device but not yet heard; caller holds the output mutex. A callback output
-// takes a block whenever the device has room for one, so just after a take the device is as full
-// as it gets, and it drains at the output rate until the next take. How full is measured: the
-// device plays from its first take on, so the frames taken by then less the frames real time has
-// played since is what it holds; the most seen is its fill. Before the first take, the buffer SDL
-// reports stands in.
-int64_t heldFramesLocked() {
-    const Output& out = output();
-    if (out.device == 0) return 0;
-    if (out.lastBlockFrames == 0) return out.deviceFrames;
-    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - out.lastBlockAt).count();
-    const double left = out.fullFrames - since * SoundStream::Rate;
-    return static_cast<int64_t>(std::max(0.0, left));
-}
+namespace {
 
 // mpg123 reads the MP3 straight from the borrowed block through these.
 struct MemoryReader {
@@ -140,6 +101,20 @@ public:
         return std::move(pcm_);
     }
 
+    // Where there are no threads: decodes one more piece; false once the end is reached (the samples
+    // are then complete).
+    bool decodeMore() {
+        if (finished_) return false;
+        if (step()) return true;
+        mpg123_close(handle_.get());
+        used_ -= used_ % 2;
+        finished_ = true;
+        return false;
+    }
+    bool finished() const { return finished_; }
+    int64_t decodedFrames() const { return static_cast<int64_t>(used_ / 2); }
+    const int16_t* samples() const { return pcm_.data(); }
+
 private:
     // One read; false at the end of the data or at an error (whatever decoded before is kept, as
     // for a truncated file).
@@ -157,12 +132,22 @@ private:
     MemoryReader reader_{};
     std::vector<int16_t> pcm_;
     size_t used_ = 0;
+    bool finished_ = false;
 };
+
+}  // namespace
 
 class Mp3Stream : public SoundStream {
 public:
-    // Decoding goes on in the background; anything that needs the whole stream waits for it.
+    // Decoding goes on in the background; anything that needs the whole stream waits for it. Without
+    // threads the stream decodes in pieces, as far as each use needs, on the caller's thread.
     explicit Mp3Stream(std::unique_ptr<Mp3Decoder> decoder) {
+        if (!threadsAvailable()) {
+            inline_ = std::move(decoder);
+            std::lock_guard<std::mutex> lock(output().mutex);
+            output().streams.push_back(this);
+            return;
+        }
         decoder_ = std::thread([this, decoder = std::move(decoder)] {
             std::vector<int16_t> pcm = decoder->decodeRest(cancel_);
             std::lock_guard<std::mutex> lock(decodeMutex_);
@@ -181,12 +166,12 @@ public:
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
         }
         cancel_ = true;
-        decoder_.join();
+        if (decoder_.joinable()) decoder_.join();
     }
 
     bool play(bool) override {
         std::lock_guard<std::mutex> lock(output().mutex);
-        state_ = atStart() || frame_ < frames() ? State::Playing : State::Stopped;
+        state_ = atStart() || frame_ < framesThrough(frame_ + 1) ? State::Playing : State::Stopped;
         return true;
     }
     bool pause() override {
@@ -197,15 +182,19 @@ public:
     }
     bool resume() override {
         std::lock_guard<std::mutex> lock(output().mutex);
-        state_ = atStart() || frame_ < frames() ? State::Playing : State::Stopped;
+        state_ = atStart() || frame_ < framesThrough(frame_ + 1) ? State::Playing : State::Stopped;
         return true;
     }
     bool setPosition(int64_t bytes) override {
-        // The start is always there: rewinding never has to wait for the decoding.
-        if (bytes < 0 || (bytes >= BytesPerFrame && bytes / BytesPerFrame > frames())) return false;
-        std::lock_guard<std::mutex> lock(output().mutex);
+        if (bytes < 0) return false;
+        // The start is always there: rewinding never has to wait for the decoding. A decoding thread
+        // is waited for without the lock (the device goes on meanwhile); decoding inline needs it.
+        std::unique_lock<std::mutex> lock(output().mutex, std::defer_lock);
+        if (inline_) lock.lock();
+        if (bytes >= BytesPerFrame && bytes / BytesPerFrame > framesThrough(bytes / BytesPerFrame)) return false;
+        if (!inline_) lock.lock();
         frame_ = bytes / BytesPerFrame;
-        if (state_ == State::Playing && !atStart() && frame_ >= frames()) state_ = State::Stopped;
+        if (state_ == State::Playing && !atStart() && frame_ >= framesThrough(frame_ + 1)) state_ = State::Stopped;
         return true;
     }
     int64_t position() const override {
@@ -217,7 +206,11 @@ public:
         if (!std::isfinite(frames) || std::fabs(frames) > 1e15) return -1;
         return static_cast<int64_t>(frames) * BytesPerFrame;
     }
-    int64_t length() const override { return frames() * BytesPerFrame; }
+    int64_t length() const override {
+        if (!inline_) return frames() * BytesPerFrame;
+        std::lock_guard<std::mutex> lock(output().mutex);
+        return framesThrough(INT64_MAX) * BytesPerFrame;
+    }
     State state() const override {
         std::lock_guard<std::mutex> lock(output().mutex);
         return state_;
@@ -230,18 +223,28 @@ public:
     // Caller holds the output mutex.
     void mixInto(int16_t* out, int frames) {
         if (state_ != State::Playing) return;
-        const int64_t total = this->frames();
-        int64_t n = std::min<int64_t>(frames, total - frame_);
-        const int16_t* source = pcm_.data() + frame_ * 2;
+        const int64_t n = framesThrough(frame_ + frames) - frame_;
+        const int16_t* source = samples() + frame_ * 2;
         for (int64_t i = 0; i < n * 2; ++i) {
             int sum = out[i] + source[i];
             out[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
         }
         frame_ += n;
-        if (frame_ >= total) state_ = State::Stopped;
+        if (frame_ >= framesThrough(frame_ + 1)) state_ = State::Stopped;
     }
 
 private:
+    // The decoded frames up to `wanted`: min(wanted, the stream's length). With a decoding thread this
+    // waits for the whole stream; inline, it decodes only as far as `wanted`. Caller holds the output
+    // mutex when decoding inline.
+    int64_t framesThrough(int64_t wanted) const {
+        if (!inline_) return std::min(wanted, frames());
+        while (inline_->decodedFrames() < wanted && inline_->decodeMore()) {
+        }
+        return std::min(wanted, inline_->decodedFrames());
+    }
+    const int16_t* samples() const { return inline_ ? inline_->samples() : pcm_.data(); }
+
     // The stream's length in frames, once the decoding has finished (waits for it until then).
     int64_t frames() const {
         if (!decoded_.load(std::memory_order_acquire)) {
@@ -251,7 +254,7 @@ private:
         return frames_;
     }
     // At the first frame, which open() found decodable: no need to know the length yet.
-    bool atStart() const { return frame_ == 0 && !decoded_.load(std::memory_order_acquire); }
+    bool atStart() const { return frame_ == 0 && !decoded_.load(std::memory_order_acquire) && !inline_; }
 
     std::vector<int16_t> pcm_;  // written once by the decoder, read only after decoded_
     int64_t frames_ = 0;
@@ -260,93 +263,30 @@ private:
     mutable std::mutex decodeMutex_;
     mutable std::condition_variable decodedSignal_;
     std::thread decoder_;
+    std::unique_ptr<Mp3Decoder> inline_;  // the decoder, where there is no thread to run it
     int64_t frame_ = 0;
     State state_ = State::Stopped;
 };
 
-// Caller holds the output mutex.
 void mixLocked(int16_t* out, int frames) {
     std::memset(out, 0, static_cast<size_t>(frames) * SoundStream::BytesPerFrame);
     if (output().held) return;
     for (Mp3Stream* stream : output().streams) stream->mixInto(out, frames);
 }
 
-void deviceCallback(void*, Uint8* buffer, int bytes) {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    const int frames = bytes / SoundStream::BytesPerFrame;
-    mixLocked(reinterpret_cast<int16_t*>(buffer), frames);
-    Output& out = output();
-    const auto now = std::chrono::steady_clock::now();
-    if (out.lastBlockFrames == 0) out.firstBlockAt = now;
-    out.lastBlockFrames = frames;
-    out.lastBlockAt = now;
-    out.framesTaken += frames;
-    const double played = std::chrono::duration<double>(now - out.firstBlockAt).count();
-    if (played <= MeasureSeconds) {
-        const double ahead = static_cast<double>(out.framesTaken) - played * SoundStream::Rate;
-        out.fullFrames = std::max(out.fullFrames, ahead);
-    }
-}
+}  // namespace sound
 
-}  // namespace
-
-bool SoundStream::initOutput(int rate) {
-    Output& out = output();
-    if (out.open) return true;
-    if (rate != Rate) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "rulo_p: no audio: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = Rate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = DeviceFrames;
-    wanted.callback = &deviceCallback;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to whatever the hardware wants, we always mix this format.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        std::fprintf(stderr, "rulo_p: cannot open the audio device: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(out.mutex);
-    out.device = device;
-    out.deviceFrames = obtained.samples;
-    out.lastBlockFrames = 0;
-    out.framesTaken = 0;
-    out.fullFrames = 0;
-    out.open = true;
-    return true;
-}
+using sound::Mp3Decoder;
+using sound::Mp3Stream;
+using sound::Output;
+using sound::output;
 
 bool SoundStream::initOutputWithoutDevice(int rate) {
     Output& out = output();
-    if (out.open) return out.device == 0;
+    if (out.open) return !out.device;
     if (rate != Rate) return false;
     out.open = true;
     return true;
-}
-
-bool SoundStream::startOutput() {
-    Output& out = output();
-    if (!out.open) return false;
-    if (out.device != 0) SDL_PauseAudioDevice(out.device, 0);
-    return true;
-}
-
-void SoundStream::shutdownOutput() {
-    Output& out = output();
-    if (!out.open) return;
-    if (out.device != 0) {
-        // Must not hold our mutex here: closing waits for the callback, which takes it.
-        SDL_CloseAudioDevice(out.device);
-        out.device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    out.open = false;
 }
 
 void SoundStream::holdStreams(bool hold) {
@@ -354,44 +294,15 @@ void SoundStream::holdStreams(bool hold) {
     output().held = hold;
 }
 
-bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        {
-            std::lock_guard<std::mutex> lock(output().mutex);
-            const Output& out = output();
-            if (out.device == 0) return true;
-            if (out.lastBlockFrames != 0 && now - out.firstBlockAt >= std::chrono::milliseconds(steadyMs)) return true;
-        }
-        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-int64_t SoundStream::heldFrames() {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    return heldFramesLocked();
-}
-
-double SoundStream::outputLatencyMs() {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    const Output& out = output();
-    if (out.device == 0) return 0;
-    // Held frames, averaged over the time between two takes; before the first take, SDL's figure.
-    const double average = out.lastBlockFrames == 0 ? out.deviceFrames : out.fullFrames - out.lastBlockFrames / 2.0;
-    return std::max(0.0, average) * 1000.0 / Rate;
-}
-
 void SoundStream::mix(int16_t* out, int frames) {
     if (frames <= 0) return;
-    if (output().device != 0) {
-        // The device thread owns the streams' progress; pulling here would steal its audio.
+    if (output().device) {
+        // The device (its thread, or a page's audio clock) owns the streams' progress; pulling here would steal its audio.
         std::memset(out, 0, static_cast<size_t>(frames) * BytesPerFrame);
         return;
     }
     std::lock_guard<std::mutex> lock(output().mutex);
-    mixLocked(out, frames);
+    sound::mixLocked(out, frames);
 }
 
 std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, int32_t size) {

@@ -1,5 +1,5 @@
-// An MP3 stream played from a block of bytes in memory: decoded with libmpg123, heard through
-// SDL audio. Positions are in bytes of decoded 16-bit stereo PCM, as the show's player expects.
+// An MP3 stream played from a block of bytes in memory: decoded with libmpg123, heard through SDL
+// audio (or a page's Web Audio). Positions are in bytes of decoded 16-bit stereo PCM, as the show's player expects.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -57,7 +57,8 @@ public:
     // A stream over `size` bytes at `data` (borrowed: the block must outlive the stream).
     // nullptr when the bytes are not a decodable MP3. Only the start is decoded before this returns;
     // the rest follows on a thread of the stream's own, and length(), seeks past the start and the
-    // mix wait for it where they need it.
+    // mix wait for it where they need it. Without threads (a page) each of them decodes as far as it
+    // needs, on the caller's thread.
     static std::unique_ptr<SoundStream> createFromMemory(const uint8_t* data, int32_t size);
 
     virtual ~SoundStream() = default;

@@ -1,8 +1,6 @@
 #include "show/QuitCommand.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "platform/Platform.h"
 #include "resources/AudioPlayer.h"
 
 void QuitCommand::execute(uintptr_t) {
@@ -12,6 +10,5 @@ void QuitCommand::execute(uintptr_t) {
     if (player.isPlaying(music)) player.stop(music);
     // The audio thread reads the player's buffers; stop it before exit tears them down.
     AudioPlayer::shutdown();
-    std::fflush(nullptr);
-    std::exit(0);
+    platform::endProcess(0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/FrameLoop.h"
+#include "platform/Platform.h"
 #include "platform/TickSource.h"
 
 namespace {
@@ -133,6 +134,46 @@ TEST_F(FrameLoopTest, CloseRequestEndsTheLoopAtTheNextCheck) {
     EXPECT_EQ(parts[0].drawnAt.size(), 13u);
     EXPECT_EQ(parts[1].drawnAt.size(), 7u);
     EXPECT_EQ(parts[2].activations, 0);
+}
+
+// A port drives the frames from outside, one call each, and learns of the end once: the same frames
+// and the same ending as the loop, whether the schedule runs out or the window is closed midway.
+TEST_F(FrameLoopTest, FramesDrivenByThePlatformEndAsTheLoopDoes) {
+    for (int closeAfter : {-1, 20}) {
+        SCOPED_TRACE(closeAfter);
+        ProbePart probes[5];
+        PartManager own;
+        own.setFirst(&probes[0]);
+        for (int i = 1; i < 5; ++i) own.add(&probes[i]);
+        own.initialiseAll();
+        ticks.set(0);
+        scheduleIndex = 0;
+        display.presents = 0;
+        display.closeAfter = closeAfter;
+        own.switchTo(0);
+        int32_t frames = 0;
+        int ends = 0;
+        int32_t framesAtEnd = -1;
+        platform::runFrames(
+            [&] {
+                EXPECT_EQ(ends, 0) << "a frame after the end";
+                if (!runFrame(display, own)) return false;
+                ++frames;
+                return true;
+            },
+            [&] {
+                ++ends;
+                framesAtEnd = frames;
+            });
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(framesAtEnd, frames);
+        EXPECT_EQ(display.presents, frames);
+        const size_t drawn[5] = {13, 183, 78, 239, 25};
+        const size_t drawnClosed[5] = {13, 7, 0, 0, 0};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(probes[i].drawnAt.size(), closeAfter < 0 ? drawn[i] : drawnClosed[i]) << "part " << i;
+        EXPECT_EQ(scheduleIndex, closeAfter < 0 ? 5 : 1);
+    }
 }
 
 TEST_F(FrameLoopTest, SlowFrameCarriesWhatItRanPastTheBoundaryIntoTheNextPart) {

@@ -1,0 +1,31 @@
+// Inside the sound layer: the streams' shared list, the lock that guards it and the mix, shared by
+// the stream code and the output below it (SDL's audio device, or a page's Web Audio).
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform::sound {
+
+class Mp3Stream;
+
+// The one output all streams play through. Our own mutex (not a device lock) guards the streams so
+// that the deviceless capture path is just as safe as a device thread.
+struct Output {
+    std::mutex mutex;
+    std::vector<Mp3Stream*> streams;  // every live stream; only the playing ones are heard
+    bool open = false;
+    bool device = false;  // a real output consumes the streams (the capture's has none)
+    bool held = false;    // the streams are held where they are: the output plays silence
+};
+
+// Never destroyed: streams owned by static objects may unregister during exit.
+Output& output();
+// Mixes the next `frames` stereo frames of every playing stream into `out` (silence while held).
+// Caller holds the output mutex.
+void mixLocked(int16_t* out, int frames);
+// Frames mixed for the output but not yet heard; 0 without a device. Caller holds the output mutex.
+// Each output defines it.
+int64_t heldFramesLocked();
+
+}  // namespace platform::sound

@@ -1,0 +1,60 @@
+// The page's side of the show's sound output (linked with --js-library): blocks of 16-bit stereo
+// handed over by the show are played through the page's AudioContext (Module.ruloAudioContext) at the
+// context times the show chose; the show reads the context's clock and output latency.
+
+mergeInto(LibraryManager.library, {
+  $RuloAudio: {
+    context: null,
+    // The sources scheduled and not yet ended (library objects are written out as literals: no Set).
+    playing: [],
+  },
+
+  rulo_audio_open__deps: ['$RuloAudio'],
+  rulo_audio_open: function() {
+    var context = Module['ruloAudioContext'];
+    if (!context || typeof context.createBufferSource !== 'function') return 0;
+    RuloAudio.context = context;
+    return 1;
+  },
+  rulo_audio_time__deps: ['$RuloAudio'],
+  rulo_audio_time: function() { return RuloAudio.context ? RuloAudio.context.currentTime : 0; },
+  // What the context says lies between its clock and the listener; baseLatency where outputLatency
+  // is missing (it is in some browsers).
+  rulo_audio_latency__deps: ['$RuloAudio'],
+  rulo_audio_latency: function() {
+    var context = RuloAudio.context;
+    if (!context) return 0;
+    if (typeof context.outputLatency === 'number' && context.outputLatency > 0) return context.outputLatency;
+    return typeof context.baseLatency === 'number' ? context.baseLatency : 0;
+  },
+  rulo_audio_play__deps: ['$RuloAudio'],
+  rulo_audio_play: function(samples, frames, rate, when) {
+    var context = RuloAudio.context;
+    if (!context) return;
+    // A buffer at the show's rate: a context at another rate resamples it, and the times hold.
+    var buffer = context.createBuffer(2, frames, rate);
+    var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+    var base = samples >> 1;
+    for (var i = 0; i < frames; ++i) {
+      left[i] = HEAP16[base + 2 * i] / 32768;
+      right[i] = HEAP16[base + 2 * i + 1] / 32768;
+    }
+    var source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    source.onended = function() {
+      var index = RuloAudio.playing.indexOf(source);
+      if (index >= 0) RuloAudio.playing.splice(index, 1);
+      source.disconnect();
+    };
+    RuloAudio.playing.push(source);
+    source.start(when);
+  },
+  rulo_audio_close__deps: ['$RuloAudio'],
+  rulo_audio_close: function() {
+    RuloAudio.playing.forEach(function(source) {
+      try { source.stop(); } catch (e) {}
+    });
+    RuloAudio.playing = [];
+  },
+});

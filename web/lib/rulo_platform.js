@@ -1,0 +1,149 @@
+// The page's side of the show's platform layer (linked with --js-library): the canvas and its WebGL
+// context, keys, full screen, the message overlay, the end of the run and the animation-frame loop.
+// The page hands in Module.canvas, Module.ruloMessage and Module.ruloEnded (see web/CMakeLists.txt).
+
+mergeInto(LibraryManager.library, {
+  $RuloPage__postset: 'RuloPage.keepDiagnostics();',
+  $RuloPage: {
+    keys: [],
+    // The show's last "rulo_p: ..." line on stderr: the cause of a failure that brings no message of
+    // its own, which the page's box then names (its console is out of the viewer's sight).
+    lastDiagnostic: '',
+    keepDiagnostics: function() {
+      var print = err;
+      err = function(text) {
+        if (typeof text === 'string' && text.indexOf('rulo_p: ') === 0) RuloPage.lastDiagnostic = text.slice(8);
+        return print.apply(null, arguments);
+      };
+    },
+    listening: false,
+    running: false,
+    context: 0,
+    // KeyboardEvent.code to PC set-1 scan codes (extended flag dropped), as the desktop maps its keys.
+    scanCodes: {
+      Escape: 1, Digit1: 2, Digit2: 3, Digit3: 4, Digit4: 5, Digit5: 6, Digit6: 7, Digit7: 8, Digit8: 9,
+      Digit9: 10, Digit0: 11, Minus: 12, Equal: 13, Backspace: 14, Tab: 15, KeyQ: 16, KeyW: 17, KeyE: 18,
+      KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25, BracketLeft: 26,
+      BracketRight: 27, Enter: 28, NumpadEnter: 28, ControlLeft: 29, ControlRight: 29, KeyA: 30, KeyS: 31,
+      KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38, Semicolon: 39, Quote: 40,
+      Backquote: 41, ShiftLeft: 42, Backslash: 43, KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48,
+      KeyN: 49, KeyM: 50, Comma: 51, Period: 52, Slash: 53, ShiftRight: 54, AltLeft: 56, AltRight: 56,
+      Space: 57, CapsLock: 58, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,
+      F10: 68, F11: 87, F12: 88, ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+    },
+    canvas: function() {
+      var canvas = Module['canvas'];
+      if (!canvas) throw new Error('rulo_p: the page gave the show no canvas (Module.canvas)');
+      return canvas;
+    },
+  },
+
+  rulo_canvas_wanted_width__deps: ['$RuloPage'],
+  rulo_canvas_wanted_width: function() {
+    var canvas = RuloPage.canvas();
+    return Math.round(canvas.clientWidth * (window.devicePixelRatio || 1));
+  },
+  rulo_canvas_wanted_height__deps: ['$RuloPage'],
+  rulo_canvas_wanted_height: function() {
+    var canvas = RuloPage.canvas();
+    return Math.round(canvas.clientHeight * (window.devicePixelRatio || 1));
+  },
+  rulo_canvas_width__deps: ['$RuloPage'],
+  rulo_canvas_width: function() { return RuloPage.canvas().width; },
+  rulo_canvas_height__deps: ['$RuloPage'],
+  rulo_canvas_height: function() { return RuloPage.canvas().height; },
+  rulo_canvas_set_size__deps: ['$RuloPage'],
+  rulo_canvas_set_size: function(width, height) {
+    var canvas = RuloPage.canvas();
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+  },
+
+  // 0: a WebGL 1 context with alpha and depth, no antialiasing, current, with 32-bit indices;
+  // 1: no WebGL; 2: no OES_element_index_uint. One context for the page's life: a second open reuses it.
+  rulo_gl_open__deps: ['$RuloPage', '$GL'],
+  rulo_gl_open: function() {
+    if (!RuloPage.context) {
+      var attributes = {
+        alpha: true, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false, majorVersion: 1, minorVersion: 0, enableExtensionsByDefault: 0,
+      };
+      var handle = 0;
+      try {
+        handle = GL.createContext(RuloPage.canvas(), attributes);
+      } catch (e) {
+        handle = 0;
+      }
+      if (!handle) return 1;
+      RuloPage.context = handle;
+    }
+    GL.makeContextCurrent(RuloPage.context);
+    return GLctx.getExtension('OES_element_index_uint') ? 0 : 2;
+  },
+
+  rulo_fullscreen__deps: ['$RuloPage'],
+  rulo_fullscreen: function(on) {
+    var canvas = RuloPage.canvas();
+    if (on) {
+      if (document.fullscreenElement || !canvas.requestFullscreen) return;
+      // Allowed only while the click that started the show still counts; otherwise the page's own
+      // button is there.
+      canvas.requestFullscreen().catch(function(e) {
+        err('rulo_p: fullscreen=true: the browser refused full screen (' + e.message + '); the page\'s button asks again');
+      });
+    } else if (document.fullscreenElement && document.exitFullscreen) {
+      document.exitFullscreen().catch(function() {});
+    }
+  },
+
+  rulo_keys_listen__deps: ['$RuloPage'],
+  rulo_keys_listen: function() {
+    if (RuloPage.listening) return;
+    RuloPage.listening = true;
+    var listener = function(event) {
+      var code = RuloPage.scanCodes[event.code];
+      if (!code) return;
+      RuloPage.keys.push(code | (event.type === 'keydown' ? 256 : 0) | (event.repeat ? 512 : 0));
+    };
+    window.addEventListener('keydown', listener);
+    window.addEventListener('keyup', listener);
+  },
+  rulo_key_next__deps: ['$RuloPage'],
+  rulo_key_next: function() {
+    return RuloPage.keys.length ? RuloPage.keys.shift() : -1;
+  },
+
+  rulo_last_diagnostic__deps: ['$RuloPage'],
+  rulo_last_diagnostic: function() { return allocateUTF8(RuloPage.lastDiagnostic); },
+
+  rulo_has_message: function() { return typeof Module['ruloMessage'] === 'function' ? 1 : 0; },
+  rulo_message: function(text, caption, flags) {
+    Module['ruloMessage'](UTF8ToString(text), UTF8ToString(caption), flags >>> 0);
+  },
+  rulo_ended: function(status) {
+    if (typeof Module['ruloEnded'] === 'function') Module['ruloEnded'](status);
+  },
+
+  // One frame per animation frame while tick() returns non-zero. A frame that ends the run at once
+  // (Escape) drops its stack by throwing 'unwind', which ends the loop quietly here.
+  rulo_run_frames__deps: ['$RuloPage'],
+  rulo_run_frames: function(tick) {
+    RuloPage.running = true;
+    var frame = function() {
+      if (!RuloPage.running) return;
+      var more = 0;
+      try {
+        more = {{{ makeDynCall('i', 'tick') }}}();
+      } catch (e) {
+        if (e === 'unwind') return;
+        RuloPage.running = false;
+        throw e;
+      }
+      if (more && RuloPage.running) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  },
+  rulo_stop_frames__deps: ['$RuloPage'],
+  rulo_stop_frames: function() { RuloPage.running = false; },
+  rulo_unwind: function() { throw 'unwind'; },
+});
