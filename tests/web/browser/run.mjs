@@ -68,8 +68,8 @@ function desktopMessage(args, data) {
     }
 }
 
-// Frames advance, the full-screen button works both ways, nothing goes to the console as an error, Escape
-// ends the show and the credits follow with their line breaks.
+// Frames advance, the full-screen button works both ways, nothing goes to the console as an error and
+// Escape ends the show.
 async function showRuns() {
     return withPage({ query: '?start=20000' }, async (page, lines) => {
         await play(page);
@@ -93,12 +93,24 @@ async function showRuns() {
         check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show normally');
         const status = await page.evaluate(() => document.body.dataset.exitStatus);
         check(status === '0', `ruloEnded(${status}) after Escape, expected 0`);
-        const credits = await message(page);
-        check(credits && !credits.error, 'no credits box after the end');
-        check(credits.text.split('\n').length >= 3, `the credits lost their line breaks: ${JSON.stringify(credits.text)}`);
         const errors = consoleErrors(lines);
         check(errors.length === 0, `console errors:\n  ${errors.join('\n  ')}`);
-        return `frames advance; Escape -> ended, status 0; credits of ${credits.text.split('\n').length} lines`;
+        return 'frames advance; full screen and back; Escape -> ended, status 0';
+    });
+}
+
+// The show's own end (Escape ends it at once, as on the desktop, without them): the credits box, its
+// line breaks kept.
+async function credits() {
+    return withPage({ query: '?start=266000' }, async (page) => {
+        await play(page);
+        check(await waitForState(page, ['ended', 'failed'], 60) === 'ended', 'the show did not end normally');
+        const status = await page.evaluate(() => document.body.dataset.exitStatus);
+        check(status === '0', `ruloEnded(${status}) at the end, expected 0`);
+        const box = await message(page);
+        check(box && !box.error, 'no credits box at the end');
+        check(/rulo_p\nby Ostra\n/.test(box.text), `the credits lost their line breaks: ${JSON.stringify(box.text)}`);
+        return `credits of ${box.text.split('\n').length} lines`;
     });
 }
 
@@ -234,6 +246,7 @@ function failureCase(row) {
 
 const cases = [
     ['show runs', showRuns],
+    ['credits', credits],
     ['pictures', pictures],
     ['sound in step', soundInStep],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
