@@ -146,21 +146,19 @@ async function pictures() {
         const names = (await page.evaluate(() => window.ruloModule.FS.readdir('/frames')))
             .filter((n) => /^frame_\d+\.png$/.test(n)).sort();
         check(names.length === total, `${names.length} frames in /frames, the summary says ${total}`);
+        // Kept when they do not match, for a look.
         const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'rulo-frames-'));
-        try {
-            for (let i = 0; i < names.length; i += 100) {
-                const batch = names.slice(i, i + 100);
-                const data = await page.evaluate(base64Reader(), '/frames', batch);
-                batch.forEach((name, k) => fs.writeFileSync(path.join(dir, name), Buffer.from(data[k], 'base64')));
-            }
-            const tool = path.join(build, 'tests', 'picture_check');
-            const run = spawnSync(tool, ['compare', signatures, dir, String(total),
-                ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps)], { encoding: 'utf8' });
-            check(run.status === 0, `picture_check ${run.error ? run.error.message : `ended ${run.status}`}:\n` +
-                  `${run.stdout}${run.stderr}`.split('\n').slice(0, 40).join('\n'));
-        } finally {
-            fs.rmSync(dir, { recursive: true, force: true });
+        for (let i = 0; i < names.length; i += 100) {
+            const batch = names.slice(i, i + 100);
+            const data = await page.evaluate(base64Reader(), '/frames', batch);
+            batch.forEach((name, k) => fs.writeFileSync(path.join(dir, name), Buffer.from(data[k], 'base64')));
         }
+        const tool = path.join(build, 'tests', 'picture_check');
+        const run = spawnSync(tool, ['compare', signatures, dir, String(total),
+            ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps)], { encoding: 'utf8' });
+        check(run.status === 0, `picture_check ${run.error ? run.error.message : `ended ${run.status}`}` +
+              ` (the frames are kept in ${dir}):\n` + `${run.stdout}${run.stderr}`.split('\n').slice(0, 40).join('\n'));
+        fs.rmSync(dir, { recursive: true, force: true });
         return `${total} frames match the signatures (parts begin at frames ${[1, 2, 3, 4, 5].map((p) => partStart[p]).join(', ')})`;
     });
 }
