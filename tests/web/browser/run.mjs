@@ -8,7 +8,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import {
-    startServer, launchBrowser, openPage, waitForState, waitForLine, message, play, consoleErrors, state,
+    startServer, launchBrowser, openPage, waitForState, message, play, consoleErrors, state,
 } from './lib.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -163,27 +163,26 @@ async function pictures() {
     });
 }
 
-// A real-time run from show time 90 s over two part switches (to the tiles and to the ants): the heard
-// music at each switch is within 40 ms of where the pictures are.
+// A real-time run from show time 90 s over two part switches (to the tiles at 97.5 s and to the ants at
+// 136.4 s), stopped with Escape after the second: the heard music at each switch is within 40 ms of where
+// the pictures are. The report writes a line at each switch.
 async function soundInStep() {
     const syncLine = /^sync: part ([1-5]) of 5 at show time ([0-9.]+) s: .* difference ([-+]?\d+) ms/;
     return withPage({ query: '?start=90000&syncreport=true&credits=false' }, async (page, lines) => {
         await play(page);
         const deadline = Date.now() + 180000;
-        while (lines.filter((l) => syncLine.test(l.text)).length < 3) {
+        const switches = () => lines.map((l) => syncLine.exec(l.text)).filter(Boolean);
+        while (switches().length < 2) {
             check(await state(page) === 'playing', `the show ended (${await state(page)}) before two part switches`);
-            check(Date.now() < deadline, 'fewer than two part switches reported within 180 s');
+            check(Date.now() < deadline, `${switches().length} part switches reported within 180 s, expected 2`);
             await sleep(500);
         }
         await page.keyboard.press('Escape');
         check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the run');
-        await waitForLine(page, lines, /^sync: largest difference/, 10);
-        const reports = lines.map((l) => syncLine.exec(l.text)).filter(Boolean);
-        const [begin, ...switches] = reports;
-        const late = switches.filter((m) => Math.abs(Number(m[3])) > 40);
+        const reports = switches();
+        const late = reports.filter((m) => Math.abs(Number(m[3])) > 40);
         check(late.length === 0, `part switches more than 40 ms off:\n  ${late.map((m) => m[0]).join('\n  ')}`);
-        return `begin part ${begin[1]}: ${begin[3]} ms; ` +
-            switches.map((m) => `part ${m[1]} at ${m[2]} s: ${m[3]} ms`).join('; ');
+        return reports.map((m) => `part ${m[1]} at ${m[2]} s: ${m[3]} ms`).join('; ');
     });
 }
 
