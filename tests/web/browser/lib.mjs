@@ -100,24 +100,14 @@ export async function state(page) {
 }
 
 // Waits until the page's state is one of STATES and returns it; fails after SECONDS naming the state seen.
+// Polled from here: one protocol call that waits for minutes would outlast puppeteer's own time limit.
 export async function waitForState(page, states, seconds) {
-    try {
-        await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-                                   { timeout: seconds * 1000, polling: 100 }, states);
-    } catch {
-        throw new Error(`the page's state stayed ${await state(page)} for ${seconds} s (waiting for ${states.join(' or ')})`);
-    }
-    return state(page);
-}
-
-// Waits until a console line matches PATTERN and returns it.
-export async function waitForLine(page, lines, pattern, seconds) {
     const deadline = Date.now() + seconds * 1000;
     for (;;) {
-        const line = lines.find((l) => pattern.test(l.text));
-        if (line) return line.text;
-        if (Date.now() > deadline) throw new Error(`no console line matched ${pattern} within ${seconds} s`);
-        await new Promise((resolve) => setTimeout(resolve, 200));
+        const now = await state(page);
+        if (states.includes(now)) return now;
+        if (Date.now() > deadline) throw new Error(`the page's state stayed ${now} for ${seconds} s (waiting for ${states.join(' or ')})`);
+        await new Promise((resolve) => setTimeout(resolve, 250));
     }
 }
 
