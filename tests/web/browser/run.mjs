@@ -1,0 +1,274 @@
+// The show's site in headless Chromium: it plays and ends, its pictures match the desktop's stored
+// signatures, its music stays in step at the part switches, and every failure shows the page's message.
+//   node run.mjs SITE_DIR DESKTOP_BUILD_DIR [CASE...]     (CASE: a name, or the start of one)
+// Prints PASS or FAIL for each case and ends non-zero when any failed.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import {
+    startServer, launchBrowser, openPage, waitForState, message, play, consoleErrors, state,
+} from './lib.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [siteArg, buildArg, ...wanted] = process.argv.slice(2);
+if (!siteArg || !buildArg) {
+    console.error('usage: node run.mjs SITE_DIR DESKTOP_BUILD_DIR [CASE...]');
+    process.exit(2);
+}
+const site = path.resolve(siteArg);
+const build = path.resolve(buildArg);
+const signatures = path.resolve(here, '../../picture/picture_signatures.txt');
+for (const needed of ['index.html', 'page.js', 'rulo_p.js', 'rulo_p.wasm', 'data.rulo']) {
+    if (!fs.existsSync(path.join(site, needed))) {
+        console.error(`run.mjs: the site ${site} has no ${needed} (scripts/web builds it)`);
+        process.exit(2);
+    }
+}
+
+function check(condition, text) {
+    if (!condition) throw new Error(text);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One case: its own server (with the answers it replaces) and its own browser.
+async function withPage({ query = '', overrides = {}, before = null }, body) {
+    const server = await startServer(site, overrides);
+    const browser = await launchBrowser();
+    try {
+        const { page, lines } = await openPage(browser, server.url, query, before);
+        return await body(page, lines);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+}
+
+// What the desktop program says for the same mistake: it runs without a display from a folder holding
+// DATA as data.rulo. Its box falls back to stderr as "CAPTION: TEXT"; an unattended run (a capture) writes
+// "rulo_p: REASON" instead. Returns {caption, text}, the caption null for a reason.
+function desktopMessage(args, data) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'rulo-desktop-'));
+    try {
+        fs.writeFileSync(path.join(dir, 'data.rulo'), data);
+        const env = { ...process.env, SDL_AUDIODRIVER: 'dummy' };
+        delete env.DISPLAY;
+        delete env.WAYLAND_DISPLAY;
+        const run = spawnSync(path.join(build, 'rulo_p'), args, { cwd: dir, env, encoding: 'utf8', timeout: 120000 });
+        const err = run.stderr ?? '';
+        check(run.status !== 0, `the desktop's rulo_p ${args.join(' ')} ended with status ${run.status}: ${err}`);
+        // The box's caption, then its text up to the end (the text may hold line breaks).
+        const found = /^(Diver|rulo_p): ([^]*?)\n?$/m.exec(err.slice(err.search(/^(Diver|rulo_p): /m)));
+        check(found, `the desktop's rulo_p ${args.join(' ')} printed no message box: ${err}`);
+        return { caption: found[1] === 'rulo_p' ? null : found[1], text: found[2] };
+    } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+    }
+}
+
+// Frames advance, the full-screen button works both ways, nothing goes to the console as an error and
+// Escape ends the show.
+async function showRuns() {
+    return withPage({ query: '?start=20000' }, async (page, lines) => {
+        await play(page);
+        check(await state(page) === 'playing', `after Play the state is ${await state(page)}`);
+        check(await page.evaluate(() => typeof window.ruloModule?.FS === 'object'), 'window.ruloModule is not the module');
+        await sleep(3000);
+        const canvas = await page.$('#canvas');
+        const first = await canvas.screenshot();
+        await sleep(1500);
+        const second = await canvas.screenshot();
+        check(!first.equals(second), 'two screenshots of the canvas 1.5 s apart are the same: the show does not move');
+        check(await state(page) === 'playing', `the state left playing by itself: ${await state(page)}`);
+        const fullscreen = () => page.evaluate(() => document.fullscreenElement?.contains(document.getElementById('canvas')) ?? false);
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement, { timeout: 5000 }).catch(() => {});
+        check(await fullscreen(), 'the full-screen button did not put the show in full screen');
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 }).catch(() => {});
+        check(!await fullscreen(), 'the full-screen button did not leave full screen');
+        await page.keyboard.press('Escape');
+        check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show normally');
+        const status = await page.evaluate(() => document.body.dataset.exitStatus);
+        check(status === '0', `ruloEnded(${status}) after Escape, expected 0`);
+        const errors = consoleErrors(lines);
+        check(errors.length === 0, `console errors:\n  ${errors.join('\n  ')}`);
+        return 'frames advance; full screen and back; Escape -> ended, status 0';
+    });
+}
+
+// The show's own end (Escape ends it at once, as on the desktop, without them): the credits box, its
+// line breaks kept.
+async function credits() {
+    return withPage({ query: '?start=266000' }, async (page) => {
+        await play(page);
+        check(await waitForState(page, ['ended', 'failed'], 60) === 'ended', 'the show did not end normally');
+        const status = await page.evaluate(() => document.body.dataset.exitStatus);
+        check(status === '0', `ruloEnded(${status}) at the end, expected 0`);
+        const box = await message(page);
+        check(box && !box.error, 'no credits box at the end');
+        check(/rulo_p\nby Ostra\n/.test(box.text), `the credits lost their line breaks: ${JSON.stringify(box.text)}`);
+        return `credits of ${box.text.split('\n').length} lines`;
+    });
+}
+
+function base64Reader() {
+    // Runs in the page: the files named as base64, read from the module's file system.
+    return (dir, names) => names.map((name) => {
+        const bytes = window.ruloModule.FS.readFile(dir + '/' + name);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+    });
+}
+
+// The whole show captured in the browser at 4 frames a second in 160 x 120, against the desktop's signatures.
+async function pictures() {
+    const fps = 4;
+    return withPage({ query: `?capture=/frames&capturefps=${fps}&xres=160&yres=120` }, async (page, lines) => {
+        await play(page);
+        const end = await waitForState(page, ['ended', 'failed'], 900);
+        const status = await page.evaluate(() => document.body.dataset.exitStatus);
+        check(end === 'ended' && status === '0',
+              `the capture ended ${end} with status ${status}: ${JSON.stringify(await message(page))}`);
+        const summary = lines.map((l) => /^capture: (\d+) frames in /.exec(l.text)).find(Boolean);
+        check(summary, 'no "capture: N frames in" summary on the console');
+        const total = Number(summary[1]);
+        const partStart = { 1: 0 };
+        for (const l of lines) {
+            const m = /^capture: frame (\d+), show time [0-9.]+ s, part ([1-5]) of 5/.exec(l.text);
+            if (m && partStart[m[2]] === undefined) partStart[m[2]] = Number(m[1]);
+        }
+        for (const p of [2, 3, 4, 5]) check(partStart[p] !== undefined, `the progress lines never name part ${p}`);
+
+        const names = (await page.evaluate(() => window.ruloModule.FS.readdir('/frames')))
+            .filter((n) => /^frame_\d+\.png$/.test(n)).sort();
+        check(names.length === total, `${names.length} frames in /frames, the summary says ${total}`);
+        // Kept when they do not match, for a look.
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'rulo-frames-'));
+        for (let i = 0; i < names.length; i += 100) {
+            const batch = names.slice(i, i + 100);
+            const data = await page.evaluate(base64Reader(), '/frames', batch);
+            batch.forEach((name, k) => fs.writeFileSync(path.join(dir, name), Buffer.from(data[k], 'base64')));
+        }
+        const tool = path.join(build, 'tests', 'picture_check');
+        const run = spawnSync(tool, ['compare', signatures, dir, String(total),
+            ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps)], { encoding: 'utf8' });
+        check(run.status === 0, `picture_check ${run.error ? run.error.message : `ended ${run.status}`}` +
+              ` (the frames are kept in ${dir}):\n` + `${run.stdout}${run.stderr}`.split('\n').slice(0, 40).join('\n'));
+        fs.rmSync(dir, { recursive: true, force: true });
+        return `${total} frames match the signatures (parts begin at frames ${[1, 2, 3, 4, 5].map((p) => partStart[p]).join(', ')})`;
+    });
+}
+
+// A real-time run from show time 90 s over two part switches (to the tiles at 97.5 s and to the ants at
+// 136.4 s), stopped with Escape after the second: the heard music at each switch is within 40 ms of where
+// the pictures are. The report writes a line at each switch.
+async function soundInStep() {
+    const syncLine = /^sync: part ([1-5]) of 5 at show time ([0-9.]+) s: .* difference ([-+]?\d+) ms/;
+    return withPage({ query: '?start=90000&syncreport=true&credits=false' }, async (page, lines) => {
+        await play(page);
+        const deadline = Date.now() + 180000;
+        const switches = () => lines.map((l) => syncLine.exec(l.text)).filter(Boolean);
+        while (switches().length < 2) {
+            check(await state(page) === 'playing', `the show ended (${await state(page)}) before two part switches`);
+            check(Date.now() < deadline, `${switches().length} part switches reported within 180 s, expected 2`);
+            await sleep(500);
+        }
+        await page.keyboard.press('Escape');
+        check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the run');
+        const reports = switches();
+        const late = reports.filter((m) => Math.abs(Number(m[3])) > 40);
+        check(late.length === 0, `part switches more than 40 ms off:\n  ${late.map((m) => m[0]).join('\n  ')}`);
+        return reports.map((m) => `part ${m[1]} at ${m[2]} s: ${m[3]} ms`).join('; ');
+    });
+}
+
+// Failures, each with the message the page must show.
+function truncatedData() {
+    const data = fs.readFileSync(path.join(site, 'data.rulo'));
+    return data.subarray(0, Math.floor(data.length / 2));
+}
+const noWebGl = () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/i.test(type) ? null : getContext.call(this, type, ...rest);
+    };
+};
+const failures = [
+    { name: 'missing data.rulo', overrides: { '/data.rulo': { status: 404 } }, expect: /^data\.rulo\b.*\b404\b/ },
+    { name: 'data.rulo cut off by the network', overrides: { '/data.rulo': { drop: true } }, expect: /^data\.rulo\b.*network/ },
+    { name: 'broken data.rulo', overrides: () => ({ '/data.rulo': { body: truncatedData() } }),
+      desktop: () => desktopMessage(['capture=frames'], truncatedData()) },
+    { name: 'bad option', query: '?aspect=sideways',
+      desktop: () => desktopMessage(['aspect=sideways'], fs.readFileSync(path.join(site, 'data.rulo'))) },
+    { name: 'no WebAssembly', before: () => { delete window.WebAssembly; }, expect: /WebAssembly/ },
+    { name: 'no Web Audio', before: () => { delete window.AudioContext; delete window.webkitAudioContext; }, expect: /Web Audio/ },
+    { name: 'no WebGL', before: noWebGl, expect: /WebGL/, fromShow: true },
+];
+
+function failureCase(row) {
+    return async () => {
+        const expected = row.desktop ? row.desktop() : null;
+        const overrides = typeof row.overrides === 'function' ? row.overrides() : (row.overrides ?? {});
+        return withPage({ query: row.query ?? '', overrides, before: row.before }, async (page) => {
+            let end = await waitForState(page, ['ready', 'failed'], 60);
+            if (end === 'ready') {
+                await page.click('#play');
+                end = await waitForState(page, ['ended', 'failed'], 60);
+            }
+            const shown = await message(page);
+            check(end === 'failed', `the page ended in state ${end}, not failed`);
+            check(shown && shown.error, 'no error message on the page');
+            if (expected && expected.caption === null) {
+                check(shown.text.includes(expected.text),
+                      `the page says ${JSON.stringify(shown.text)}, which lacks the desktop's ${JSON.stringify(expected.text)}`);
+            } else if (expected) {
+                check(shown.text === expected.text && shown.caption === expected.caption,
+                      `the page says ${JSON.stringify([shown.caption, shown.text])}, ` +
+                      `the desktop ${JSON.stringify([expected.caption, expected.text])}`);
+            } else {
+                check(row.expect.test(shown.text), `the page says ${JSON.stringify(shown.text)}, expected ${row.expect}`);
+            }
+            if (expected || row.fromShow) {
+                const status = await page.evaluate(() => document.body.dataset.exitStatus);
+                check(status !== undefined && status !== '0', `ruloEnded(${status}) after a failure`);
+            }
+            return JSON.stringify(shown.text.split('\n')[0]);
+        });
+    };
+}
+
+const cases = [
+    ['show runs', showRuns],
+    ['credits', credits],
+    ['pictures', pictures],
+    ['sound in step', soundInStep],
+    ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
+];
+
+let passed = 0;
+const failedNames = [];
+for (const [name, body] of cases) {
+    if (wanted.length && !wanted.some((w) => name.startsWith(w))) continue;
+    const started = Date.now();
+    try {
+        const detail = await body();
+        passed++;
+        console.log(`PASS: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${detail}`);
+    } catch (e) {
+        failedNames.push(name);
+        console.log(`FAIL: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${e?.message ?? e}`);
+    }
+}
+console.log(`browser: ${passed} passed, ${failedNames.length} failed`);
+if (failedNames.length) {
+    console.log(`failed: ${failedNames.join(', ')}`);
+    process.exit(1);
+}
+if (passed === 0) {
+    console.log(`no case is named ${wanted.join(', ')}`);
+    process.exit(2);
+}

@@ -1,0 +1,269 @@
+// The show's page: loads the module and data.rulo as soon as it opens, starts the show from the Play
+// button's click (the only moment a browser allows sound and full screen), and shows every failure.
+'use strict';
+
+(function () {
+    const body = document.body;
+    const canvas = document.getElementById('canvas');
+    const playButton = document.getElementById('play');
+    const fullscreenButton = document.getElementById('fullscreen');
+    const progress = document.getElementById('progress');
+    const progressText = document.getElementById('progress-text');
+    const overlay = document.getElementById('message');
+    const overlayCaption = document.getElementById('message-caption');
+    const overlayText = document.getElementById('message-text');
+    const overlayOk = document.getElementById('message-ok');
+
+    const DATA_FILE = 'data.rulo';
+    const MODULE_SCRIPT = 'rulo_p.js';
+    const MB_ICONERROR = 0x10;
+    const MB_YESNO = 0x4;
+    const ID_OK = 1;
+    const ID_NO = 7;
+
+    // Set for styling and for the browser tests: loading, ready, playing, ended or failed.
+    function setState(state) {
+        body.dataset.state = state;
+    }
+
+    // The page address's query as the show's command-line words, in their order:
+    // "?start=120000&aspect=keep&showfps" gives ["start=120000", "aspect=keep", "showfps"].
+    function showArguments(search) {
+        const words = [];
+        const query = search.startsWith('?') ? search.slice(1) : search;
+        for (const part of query.split('&')) {
+            if (part === '') continue;
+            const decode = (text) => {
+                try {
+                    return decodeURIComponent(text.replace(/\+/g, ' '));
+                } catch (e) {
+                    return text;  // a stray '%' is kept as typed; the show's settings judge the word
+                }
+            };
+            const eq = part.indexOf('=');
+            words.push(eq < 0 ? decode(part) : decode(part.slice(0, eq)) + '=' + decode(part.slice(eq + 1)));
+        }
+        return words;
+    }
+
+    // --- The message overlay: one box at a time, the rest wait their turn. The show never waits
+    // for an answer.
+    const pending = [];
+    let focusBeforeMessage = null;
+
+    function showMessage(text, caption, isError) {
+        pending.push({ text: String(text), caption: String(caption || ''), isError: !!isError });
+        if (overlay.hidden) showNextMessage();
+    }
+
+    function showNextMessage() {
+        const next = pending.shift();
+        if (!next) {
+            overlay.hidden = true;
+            const back = focusBeforeMessage;
+            focusBeforeMessage = null;
+            if (back && document.contains(back) && !back.disabled && !back.hidden) back.focus();
+            else if (body.dataset.state === 'playing') canvas.focus();
+            return;
+        }
+        if (overlay.hidden) focusBeforeMessage = document.activeElement;
+        overlayCaption.textContent = next.caption;
+        overlayCaption.hidden = next.caption === '';
+        overlayText.textContent = next.text;
+        overlay.classList.toggle('error', next.isError);
+        overlay.hidden = false;
+        overlayOk.focus();
+    }
+
+    overlayOk.addEventListener('click', showNextMessage);
+    overlay.addEventListener('keydown', (event) => {
+        // While the show plays, Escape is the show's own key and passes on to it.
+        if (event.key === 'Escape' && body.dataset.state !== 'playing') showNextMessage();
+    });
+
+    let failed = false;
+    // A failure the page itself finds (the module or the data cannot be had, the browser lacks what
+    // the show needs): the show cannot start.
+    function fail(text) {
+        if (failed) return;
+        failed = true;
+        setState('failed');
+        playButton.disabled = true;
+        playButton.hidden = true;
+        document.getElementById('loading').hidden = true;
+        showMessage(text, 'rulo_p', true);
+    }
+
+    // --- What the browser must offer before anything is loaded.
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+        fail('This browser cannot run WebAssembly, which the show is made of.\n' +
+             'A current Firefox, Chrome, Edge or Safari can.');
+        return;
+    }
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (typeof AudioContextClass !== 'function') {
+        fail('This browser offers no Web Audio, through which the show plays its music.\n' +
+             'A current Firefox, Chrome, Edge or Safari does.');
+        return;
+    }
+
+    // --- Loading: data.rulo with a progress bar, and the module beside it.
+    function megabytes(bytes) {
+        return (bytes / 1e6).toFixed(1) + ' MB';
+    }
+
+    async function loadData() {
+        let response;
+        try {
+            response = await fetch(DATA_FILE);
+        } catch (e) {
+            throw new Error(DATA_FILE + ' could not be loaded: a network error (' + e.message + ').');
+        }
+        if (!response.ok) {
+            throw new Error(DATA_FILE + ' could not be loaded: the server answered HTTP ' + response.status +
+                            (response.statusText ? ' ' + response.statusText : '') + '.');
+        }
+        // A compressed answer's length is not the length of what the reader gives.
+        const encoding = response.headers.get('Content-Encoding');
+        const total = encoding && encoding !== 'identity' ? 0 : Number(response.headers.get('Content-Length')) || 0;
+        if (total > 0) progress.max = total;
+        const chunks = [];
+        let received = 0;
+        try {
+            const reader = response.body.getReader();
+            for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                chunks.push(value);
+                received += value.length;
+                if (total > 0) progress.value = received;
+                progressText.textContent = 'Loading ' + DATA_FILE + ': ' + megabytes(received) +
+                    (total > 0 ? ' of ' + megabytes(total) : '');
+            }
+        } catch (e) {
+            throw new Error(DATA_FILE + ' could not be loaded: the connection broke after ' + received +
+                            ' bytes (' + e.message + ').');
+        }
+        if (total > 0 && received !== total) {
+            throw new Error(DATA_FILE + ' could not be loaded: ' + received + ' of ' + total + ' bytes arrived.');
+        }
+        const bytes = new Uint8Array(received);
+        let at = 0;
+        for (const chunk of chunks) {
+            bytes.set(chunk, at);
+            at += chunk.length;
+        }
+        return bytes;
+    }
+
+    function loadScript(src) {
+        return new Promise((resolve, reject) => {
+            const script = document.createElement('script');
+            script.src = src;
+            script.onload = resolve;
+            script.onerror = () => reject(new Error(src + ' could not be loaded from the server.'));
+            document.head.appendChild(script);
+        });
+    }
+
+    let audioContext = null;
+    let ended = false;
+
+    function onEnded(status) {
+        if (ended) return;
+        ended = true;
+        body.dataset.exitStatus = String(status);
+        if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+        fullscreenButton.hidden = true;
+        setState(status === 0 ? 'ended' : 'failed');
+        playButton.textContent = 'Play again';
+        playButton.hidden = false;
+        playButton.disabled = false;
+        if (overlay.hidden) playButton.focus();
+        else focusBeforeMessage = playButton;
+    }
+
+    async function createModule() {
+        // Created while the data loads, suspended until the click resumes it.
+        try {
+            audioContext = new AudioContextClass({ sampleRate: 44100 });
+        } catch (e) {
+            throw new Error('The browser refused to open Web Audio at 44.1 kHz, which the show plays its music ' +
+                            'through (' + e.message + ').');
+        }
+        await loadScript(MODULE_SCRIPT);
+        if (typeof window.createRuloP !== 'function') {
+            throw new Error(MODULE_SCRIPT + ' does not define the show (createRuloP is missing).');
+        }
+        const module = await window.createRuloP({
+            canvas,
+            print: (text) => console.log(text),
+            printErr: (text) => console.error(text),
+            ruloAudioContext: audioContext,
+            ruloMessage: (text, caption, flags) => {
+                showMessage(text, caption, (flags & MB_ICONERROR) !== 0);
+                return (flags & MB_YESNO) ? ID_NO : ID_OK;
+            },
+            ruloEnded: onEnded,
+            locateFile: (path) => path,
+        });
+        window.ruloModule = module;
+        return module;
+    }
+
+    let module = null;
+    const started = performance.now();
+    Promise.all([loadData(), createModule()]).then(([bytes, created]) => {
+        if (failed) return;
+        module = created;
+        module.FS.writeFile('/' + DATA_FILE, bytes);
+        progress.value = progress.max;
+        progressText.textContent = 'Ready (' + megabytes(bytes.length) + ' in ' +
+            ((performance.now() - started) / 1000).toFixed(1) + ' s)';
+        playButton.disabled = false;
+        setState('ready');
+        if (overlay.hidden) playButton.focus();
+    }).catch((e) => fail(e && e.message ? e.message : String(e)));
+
+    // --- Playing. Sound and full screen are allowed only within the click.
+    function play() {
+        if (ended) {
+            location.reload();
+            return;
+        }
+        if (!module || body.dataset.state !== 'ready') return;
+        playButton.disabled = true;
+        setState('playing');
+        fullscreenButton.hidden = false;
+        canvas.focus();
+        audioContext.resume().catch(() => {});
+        try {
+            module.callMain(showArguments(location.search));
+        } catch (e) {
+            // A normal end arrives through ruloEnded; anything thrown here is a fault of the module.
+            if (e && e.name === 'ExitStatus') return;
+            console.error(e);
+            showMessage('The show stopped with an internal error:\n' + (e && e.message ? e.message : e),
+                        'rulo_p', true);
+            onEnded(-2);
+        }
+    }
+    playButton.addEventListener('click', play);
+
+    function toggleFullscreen() {
+        const stage = document.getElementById('stage');
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(() => {});
+        } else if (stage.requestFullscreen) {
+            stage.requestFullscreen().then(() => {
+                // Escape is the show's key: where the browser allows it, a press goes to the show and
+                // holding it leaves full screen.
+                if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+            }).catch((e) => console.warn('full screen refused: ' + e.message));
+        }
+        // The show keeps the keys, not the button.
+        canvas.focus();
+    }
+    fullscreenButton.addEventListener('click', toggleFullscreen);
+    if (!document.fullscreenEnabled) fullscreenButton.title = 'Full screen (not allowed here)';
+})();
