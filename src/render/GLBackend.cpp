@@ -25,18 +25,11 @@ void GLBackend::pixelScale(float& across, float& down) {
         glOrtho(0, 640, 480, 0, -1, 1000);
         projectionSet_ = true;
     }
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] > 0 && viewport[3] > 0) {
-        across = static_cast<float>(viewport[2]) / 640.0f;
-        down = static_cast<float>(viewport[3]) / 480.0f;
-    }
+    viewportPixelScale(across, down);
 }
 
 void GLBackend::clear(float r, float g, float b) {
-    clearBars();
-    glClearColor(r, g, b, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearPicture(r, g, b);
 }
 
 // Texture names are kept until exit on purpose: the renderer lives for the whole run and the

@@ -36,3 +36,18 @@ void clearBars() {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
 }
+
+void clearPicture(float r, float g, float b) {
+    clearBars();
+    glClearColor(r, g, b, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void viewportPixelScale(float& across, float& down) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] > 0 && viewport[3] > 0) {
+        across = static_cast<float>(viewport[2]) / 640.0f;
+        down = static_cast<float>(viewport[3]) / 480.0f;
+    }
+}

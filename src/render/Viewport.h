@@ -18,3 +18,10 @@ void applyPictureRect(const PictureRect& picture, int drawableWidth, int drawabl
 // Clears the bars around the picture to black (nothing to do without bars) and leaves the clear
 // colour black. Every frame begins with it, as a swap leaves the back buffer undefined.
 void clearBars();
+
+// The bars, then the picture to the colour (alpha 0) and the depth buffer: how a backend clears.
+void clearPicture(float r, float g, float b);
+
+// Window pixels per unit of the 640 x 480 virtual space across and down, as the viewport places the
+// picture now; left as they are while no viewport is set.
+void viewportPixelScale(float& across, float& down);

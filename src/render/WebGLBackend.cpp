@@ -72,20 +72,13 @@ void main() {
 }
 )";
 
-std::string shaderLog(GLuint shader) {
+// The driver's log of a shader or a program, read through the matching pair of calls.
+template <auto getParameter, auto getLog>
+std::string infoLog(GLuint name) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(name, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-    return log.empty() ? "(the driver gave no log)" : log;
-}
-
-std::string programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    getLog(name, static_cast<GLsizei>(log.size()), nullptr, log.data());
     log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
     return log.empty() ? "(the driver gave no log)" : log;
 }
@@ -98,7 +91,7 @@ GLuint compile(GLenum type, const char* prelude, const char* body, const char* w
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        const std::string log = shaderLog(shader);
+        const std::string log = infoLog<glGetShaderiv, glGetShaderInfoLog>(shader);
         glDeleteShader(shader);
         PRCORE_THROW(std::string("the ") + what + " shader does not compile: " + log);
     }
@@ -130,7 +123,7 @@ GLuint link(GLuint vertex, GLuint fragment, const char* what) {
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        const std::string log = programLog(program);
+        const std::string log = infoLog<glGetProgramiv, glGetProgramInfoLog>(program);
         glDeleteProgram(program);
         PRCORE_THROW(std::string("the ") + what + " program does not link: " + log);
     }
@@ -184,18 +177,11 @@ void WebGLBackend::prepare() {
 
 void WebGLBackend::pixelScale(float& across, float& down) {
     prepare();
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] > 0 && viewport[3] > 0) {
-        across = static_cast<float>(viewport[2]) / 640.0f;
-        down = static_cast<float>(viewport[3]) / 480.0f;
-    }
+    viewportPixelScale(across, down);
 }
 
 void WebGLBackend::clear(float r, float g, float b) {
-    clearBars();
-    glClearColor(r, g, b, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearPicture(r, g, b);
 }
 
 int32_t WebGLBackend::createTexture(const Image& image) {
