@@ -1,5 +1,5 @@
 # The release packages as a user gets them:
-#   tests/package/install.sh TARBALL DEB
+#   tests/package/install.sh TARBALL DEB [WEB_TARBALL]
 # The tarball unpacks into one folder with the program, data.rulo and a README.txt carrying the
 # credits and the keys, and the show runs from that folder. The .deb installs with dpkg, puts a
 # launcher on the PATH with its manual page (the keys, the credits, the package's version), the
@@ -9,9 +9,10 @@
 # status 0 on Escape; purging leaves none of the package's files behind. Installing goes into the
 # real /usr, as CI does, so that half needs root and is skipped (with its reason) otherwise.
 set -uo pipefail
-(($# == 2)) || { echo "usage: tests/package/install.sh TARBALL DEB" >&2; exit 2; }
+(($# == 2 || $# == 3)) || { echo "usage: tests/package/install.sh TARBALL DEB [WEB_TARBALL]" >&2; exit 2; }
 TARBALL=$(realpath "$1")
 DEB=$(realpath "$2")
+WEB=${3:+$(realpath "$3")}
 [[ -f $TARBALL ]] || { echo "FAIL: no tarball $1" >&2; exit 1; }
 [[ -f $DEB ]] || { echo "FAIL: no package $2" >&2; exit 1; }
 
@@ -66,6 +67,23 @@ EXE=$release/rulo_p
 run_until_escape "$release" "the tarball's rulo_p" fullscreen=false credits=false xres=640 yres=480
 [[ $WIN_SIZE == 640x480 ]] || fail "the tarball's rulo_p opened a $WIN_SIZE window, expected 640x480"
 echo "ok: the tarball unpacks into $(basename "$release") with rulo_p, data.rulo, README.txt; the show runs there"
+
+# --- The site's tarball: one folder that a web server serves as it is (the browser tests play it).
+if [[ -n $WEB ]]; then
+    mkdir "$WORK/web"
+    tar -xzf "$WEB" -C "$WORK/web" || fail "cannot unpack $WEB"
+    folders=("$WORK"/web/*)
+    ((${#folders[@]} == 1)) && [[ -d ${folders[0]} ]] || fail "the site's tarball does not unpack into one folder"
+    site=${folders[0]}
+    [[ $(basename "$site") == "$(basename "$WEB" .tar.gz)" ]] || fail "the site's tarball holds the folder $(basename "$site")"
+    for file in index.html page.js page.css rulo_p.js rulo_p.wasm data.rulo; do
+        [[ -f $site/$file ]] || fail "the site's tarball lacks $file"
+    done
+    cmp -s "$site/data.rulo" "$release/data.rulo" || fail "the site's data.rulo is not the release's"
+    bytes=$(du -sb "$site" | cut -f1)
+    ((bytes < 12 * 1000 * 1000)) || fail "the site takes $bytes bytes, over 12 MB"
+    echo "ok: the site's tarball unpacks into $(basename "$site") ($((bytes / 1000)) kB) with the page, the module and data.rulo"
+fi
 
 # --- The Debian package.
 if ((EUID != 0)); then

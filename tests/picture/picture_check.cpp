@@ -1,10 +1,13 @@
 // Reduces every frame of a capture to its signature (the mean colour of each cell of a 16 x 12 grid)
 // and compares the signatures with the stored ones, or records them. Used by picture.sh.
-//   picture_check compare SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS
+//   picture_check compare SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS [STRAY_PER_MILLE STRAY_LEVELS]
 //   picture_check record  SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS
 // DIR holds frame_000000.png ... of a capture of FRAMES frames; P1..P5 are the first frames of the
 // five parts. Exit status 0 when the pictures match (or were recorded), 1 with the differences on
 // stderr otherwise, 2 on a usage or file problem.
+// A capture drawn by another rasterizer (a browser's) places some single rows and columns of pixels
+// differently where an edge meets a pixel's centre; STRAY_PER_MILLE and STRAY_LEVELS let that many
+// cells in a thousand, over the whole run, move past the tolerance, by at most STRAY_LEVELS each.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -179,9 +182,15 @@ int partOf(const Capture& capture, int k) {
     return part;
 }
 
+// Cells that may move past the tolerance over a whole run, and by how much at most (see the top).
+struct StrayAllowance {
+    double perMille = 0;
+    int levels = 0;
+};
+
 // Every frame against its stored signature; the first frames that moved are described cell by cell,
 // the rest counted per part.
-int compare(const Capture& stored, const Capture& now) {
+int compare(const Capture& stored, const Capture& now, const StrayAllowance& allowance) {
     std::vector<std::string> problems;
     if (stored.width != now.width || stored.height != now.height || stored.fps != now.fps)
         problems.push_back("the signatures were taken at " + std::to_string(stored.width) + " x " +
@@ -197,8 +206,12 @@ int compare(const Capture& stored, const Capture& now) {
         problems.push_back("the run had " + std::to_string(now.frames.size()) + " frames, stored: " +
                            std::to_string(stored.frames.size()));
 
+    // Problems of the run's shape (size, rate, part starts, length): no allowance covers these.
+    const bool shapeMatches = problems.empty();
     std::array<int, 5> moved{};
     int described = 0;
+    long strayCells = 0;
+    int strayWorst = 0;
     const size_t frames = std::min(stored.frames.size(), now.frames.size());
     for (size_t k = 0; k < frames; ++k) {
         std::string cells;
@@ -207,6 +220,8 @@ int compare(const Capture& stored, const Capture& now) {
             int delta = 0;
             for (int i = 0; i < 3; ++i) delta = std::max(delta, std::abs(now.frames[k][c][i] - stored.frames[k][c][i]));
             if (delta <= Tolerance) continue;
+            ++strayCells;
+            strayWorst = std::max(strayWorst, delta);
             worst = std::max(worst, delta);
             if (++count <= 6) {
                 char text[96];
@@ -231,6 +246,16 @@ int compare(const Capture& stored, const Capture& now) {
         }
     }
     if (described > 8) problems.push_back("... and " + std::to_string(described - 8) + " more frames");
+    const long allCells = static_cast<long>(frames) * Cells;
+    const double strayPerMille = allCells ? 1000.0 * static_cast<double>(strayCells) / static_cast<double>(allCells) : 0;
+    if (allowance.perMille > 0) {
+        std::printf("pictures: %ld of %ld cells (%.2f per mille) moved past %d levels, by up to %d; allowed: %.2f per mille, %d levels\n",
+                    strayCells, allCells, strayPerMille, Tolerance, strayWorst, allowance.perMille, allowance.levels);
+        if (shapeMatches && strayPerMille <= allowance.perMille && strayWorst <= allowance.levels) {
+            std::printf("pictures: all %zu frames match their signatures within that allowance\n", now.frames.size());
+            return 0;
+        }
+    }
     if (problems.empty()) {
         std::printf("pictures: all %zu frames match their signatures (within %d levels a cell)\n", now.frames.size(), Tolerance);
         return 0;
@@ -251,9 +276,21 @@ int compare(const Capture& stored, const Capture& now) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 11 || (std::strcmp(argv[1], "compare") != 0 && std::strcmp(argv[1], "record") != 0)) {
-        std::fprintf(stderr, "usage: picture_check compare|record SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS\n");
+    const bool comparing = argc >= 2 && std::strcmp(argv[1], "compare") == 0;
+    if (!(argc == 11 && (comparing || std::strcmp(argv[1], "record") == 0)) && !(argc == 13 && comparing)) {
+        std::fprintf(stderr,
+                     "usage: picture_check compare SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS [STRAY_PER_MILLE STRAY_LEVELS]\n"
+                     "       picture_check record SIGNATURES DIR FRAMES P1 P2 P3 P4 P5 FPS\n");
         return 2;
+    }
+    StrayAllowance allowance;
+    if (argc == 13) {
+        allowance.perMille = std::atof(argv[11]);
+        allowance.levels = std::atoi(argv[12]);
+        if (!(allowance.perMille > 0) || allowance.levels <= Tolerance) {
+            std::fprintf(stderr, "picture_check: STRAY_PER_MILLE must be positive and STRAY_LEVELS above %d\n", Tolerance);
+            return 2;
+        }
     }
     const std::string signatures = argv[2], dir = argv[3];
     Capture now;
@@ -286,7 +323,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "picture_check: %s\nRecord the signatures with\n  %s\n", why.c_str(), UpdateCommand);
             return 2;
         }
-        return compare(stored, now);
+        return compare(stored, now, allowance);
     } catch (const prcore::Exception& e) {
         std::fprintf(stderr, "picture_check: %s\n", e.message().c_str());
         return 2;

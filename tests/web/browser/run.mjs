@@ -154,12 +154,16 @@ async function pictures() {
             batch.forEach((name, k) => fs.writeFileSync(path.join(dir, name), Buffer.from(data[k], 'base64')));
         }
         const tool = path.join(build, 'tests', 'picture_check');
+        // SwiftShader rounds a few single rows of pixels differently from llvmpipe, where an edge lies on a
+        // pixel's centre: 4.9 cells in a thousand moved past the tolerance over a whole run, by up to 21 levels.
+        // That much, with room, and no more: a part drawn wrongly moves far more cells, or further.
         const run = spawnSync(tool, ['compare', signatures, dir, String(total),
-            ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps)], { encoding: 'utf8' });
+            ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps), '10', '32'], { encoding: 'utf8' });
         check(run.status === 0, `picture_check ${run.error ? run.error.message : `ended ${run.status}`}` +
               ` (the frames are kept in ${dir}):\n` + `${run.stdout}${run.stderr}`.split('\n').slice(0, 40).join('\n'));
         fs.rmSync(dir, { recursive: true, force: true });
-        return `${total} frames match the signatures (parts begin at frames ${[1, 2, 3, 4, 5].map((p) => partStart[p]).join(', ')})`;
+        const stray = /^pictures: (\d+ of \d+ cells .*?) moved past/m.exec(run.stdout);
+        return `${total} frames match the signatures${stray ? ` (${stray[1]} past the desktop's tolerance)` : ''} (parts begin at frames ${[1, 2, 3, 4, 5].map((p) => partStart[p]).join(', ')})`;
     });
 }
 
