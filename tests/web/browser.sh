@@ -56,11 +56,16 @@ awk -F'|' '
     NR == FNR { desktop[$1] = $0; next }
     FNR == 1 {
         printf "%-5s %-10s | %-28s | %-28s | %s\n", "", "", "browser: SwiftShader", "desktop: llvmpipe", "browser/desktop"
-        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %s\n", "part", "name", "frames", "median ms", "p95 ms", "frames", "median ms", "p95 ms", "median"
+        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %6s %6s\n", "part", "name", "frames", "median ms", "p95 ms", "frames", "median ms", "p95 ms", "median", "p95"
     }
     {
         split(desktop[$1], d, "|")
         ratio = (d[4] > 0) ? sprintf("%.2f", $4 / d[4]) : "-"
-        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %s\n", $1, $2, $3, $4, $5, d[3], d[4], d[5], ratio
+        ratio95 = (d[5] > 0) ? sprintf("%.2f", $5 / d[5]) : "-"
+        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %6s %6s\n", $1, $2, $3, $4, $5, d[3], d[4], d[5], ratio, ratio95
     }' "$work/desktop.fields" "$work/browser.fields"
 grep -h "^first frame:" "$work/browser.txt" | sed "s/^/browser: /" || true
+# Unpaced animation frames (--disable-frame-rate-limit) measure no better: the page runs ahead of what the
+# GPU process has drawn and stalls in bursts.
+echo "The browser presents at most one frame per animation frame (60 a second here), so a median near 16.7 ms"
+echo "means the work of a frame fit in one; the desktop under Xvfb is not paced. The p95 shows the browser's cost."

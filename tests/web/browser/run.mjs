@@ -240,7 +240,7 @@ function failureCase(row) {
                 const status = await page.evaluate(() => document.body.dataset.exitStatus);
                 check(status !== undefined && status !== '0', `ruloEnded(${status}) after a failure`);
             }
-            return JSON.stringify(shown.text.split('\n')[0]);
+            return JSON.stringify(shown.text.replace(/\n+/g, ' / ').slice(0, 200));
         });
     };
 }
