@@ -154,9 +154,11 @@ async function pictures() {
             batch.forEach((name, k) => fs.writeFileSync(path.join(dir, name), Buffer.from(data[k], 'base64')));
         }
         const tool = path.join(build, 'tests', 'picture_check');
-        // SwiftShader rounds a few single rows of pixels differently from llvmpipe, where an edge lies on a
-        // pixel's centre: 4.9 cells in a thousand moved past the tolerance over a whole run, by up to 21 levels.
-        // That much, with room, and no more: a part drawn wrongly moves far more cells, or further.
+        // SwiftShader puts vertices on a grid of 1/16 pixel (SUBPIXEL_BITS 4), llvmpipe on one of 1/256, so a
+        // bar thinner than a pixel (the tiles part's flicker bars, 0.025 to 0.5 pixels high here) covers a
+        // pixel's centre in one and misses it in the other: 4.9 cells in a thousand moved past the tolerance
+        // over the whole show, by up to 21 levels. That much, with room, and no more: a part drawn wrongly
+        // moves far more cells, or further.
         const run = spawnSync(tool, ['compare', signatures, dir, String(total),
             ...[1, 2, 3, 4, 5].map((p) => String(partStart[p])), String(fps), '10', '32'], { encoding: 'utf8' });
         check(run.status === 0, `picture_check ${run.error ? run.error.message : `ended ${run.status}`}` +
