@@ -85,6 +85,7 @@ struct LongLived {
     MusicFollower* follower = nullptr;
     std::vector<Part*> parts;
     FrameBench* bench = nullptr;
+    BenchDisplay* benchDisplay = nullptr;
 };
 LongLived* const longLived = new LongLived;
 
@@ -165,14 +166,23 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
         run->sync->begin(scheduleIndex, Clock::instance().startTick());
     }
     run->display = capture ? &capture->display(*display) : display;
+    if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
 }
 
 // One frame; false once the window has been closed or the schedule is over.
 bool showFrame() {
     PartManager& manager = PartManager::instance();
+    FrameBench* bench = longLived->bench;
+    const double beganMs = bench ? platform::monotonicMs() : 0;
     if (!runFrame(*run->display, manager, run->sync ? &*run->sync : nullptr, longLived->follower)) return false;
     ++run->frames;
-    if (longLived->bench) longLived->bench->framePresented(static_cast<int>(manager.current()), platform::monotonicMs());
+    if (bench) {
+        // A page's frame returns before its drawing is done; waiting for it here makes the work
+        // comparable with the desktop's, whose swap already waits.
+        platform::finishDrawing();
+        bench->frameDone(static_cast<int>(manager.current()),
+                         {beganMs, longLived->benchDisplay->presentBeganMs(), platform::monotonicMs()});
+    }
     return true;
 }
 

@@ -31,6 +31,9 @@ bool openWindow(int width, int height, bool fullscreen, const std::string& title
 // process that ends without closing its window (exit(), a failure) leaves the desktop as it was.
 bool closeWindow();
 void swapWindow();
+// Waits until the context has carried out every drawing call made so far: how the bench times a
+// frame's own work where presenting does not wait for it.
+void finishDrawing();
 // The drawable size in pixels (may differ from the requested size in fullscreen).
 void drawableSize(int& width, int& height);
 // Whether a real display is present (a normal run must not play invisibly on an offscreen driver).

@@ -1,5 +1,6 @@
 // The window, event and message-box layer over SDL2.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -219,6 +220,10 @@ bool closeWindow() {
 
 void swapWindow() {
     if (window) SDL_GL_SwapWindow(window);
+}
+
+void finishDrawing() {
+    if (window) glFinish();
 }
 
 void drawableSize(int& width, int& height) {

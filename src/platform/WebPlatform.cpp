@@ -1,5 +1,6 @@
 // The window, event and message-box layer in a web page: the page's canvas with a WebGL 1 context,
 // keys from the page, the page's own message overlay, and frames driven by its animation frames.
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -118,6 +119,13 @@ bool closeWindow() {
 
 // The browser shows the canvas when the frame's work returns.
 void swapWindow() {}
+
+// WebGL's finish need not wait for the browser's GPU process; reading a pixel back must.
+void finishDrawing() {
+    if (!open) return;
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
 
 void drawableSize(int& width, int& height) {
     width = height = 0;

@@ -1,5 +1,5 @@
-# bench=true: at the end, one line per part on stdout with the frame times between presented frames;
-# every presented frame after the first counts once, for the part it shows. Run as a capture at 10
+# bench=true: at the end, one line per part on stdout with the times between drawn frames, each frame's
+# work and the show's own share of it; every frame after the first counts once, for the part it shows. Run as a capture at 10
 # frames a second (fast, and every part is reached); the times themselves are the machine's.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
@@ -18,13 +18,17 @@ mapfile -t lines < <(grep '^bench: ' "$OUT")
 total=0
 for part in 1 2 3 4 5; do
     line=${lines[part - 1]}
-    [[ $line =~ ^bench:\ part\ $part\ ${names[part - 1]}\ frames\ ([0-9]+)\ median\ ([0-9]+\.[0-9]{2})\ ms\ p95\ ([0-9]+\.[0-9]{2})\ ms$ ]] ||
+    t='([0-9]+\.[0-9]{2})'
+    [[ $line =~ ^bench:\ part\ $part\ ${names[part - 1]}\ frames\ ([0-9]+)\ median\ $t\ ms\ p95\ $t\ ms\ work\ median\ $t\ ms\ p95\ $t\ ms\ own\ median\ $t\ ms\ p95\ $t\ ms$ ]] ||
         fail "not the bench line of part $part: $line"
     n=${BASH_REMATCH[1]}
     ((n > 0)) || fail "no frame times for part $part: $line"
-    # The median cannot exceed the 95th percentile.
-    [[ $(printf '%s\n%s\n' "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" | sort -g | head -n 1) == "${BASH_REMATCH[2]}" ]] ||
-        fail "median above p95: $line"
+    # A median cannot exceed its 95th percentile, and a frame's own share cannot exceed its work.
+    for pair in "2 3" "4 5" "6 7" "6 4" "7 5"; do
+        read -r low high <<<"$pair"
+        [[ $(printf '%s\n%s\n' "${BASH_REMATCH[low]}" "${BASH_REMATCH[high]}" | sort -g | head -n 1) == "${BASH_REMATCH[low]}" ]] ||
+            fail "${BASH_REMATCH[low]} above ${BASH_REMATCH[high]}: $line"
+    done
     total=$((total + n))
 done
 ((total == frames - 1)) || fail "the bench counted $total frame times for $frames presented frames, expected $((frames - 1))"
