@@ -37,35 +37,56 @@ fi
 (($# == 0)) || usage
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# One after the other, so that neither takes the other's cores.
+# One after the other, so that none takes another's cores.
 echo "browser.sh: the whole show with bench=true in headless Chromium (SwiftShader), 1024 x 768" >&2
-node "$here/bench.mjs" "$site" >"$work/browser.txt" ||
-    { cat "$work/browser.txt" >&2; echo "browser.sh: the browser's benchmark failed" >&2; exit 1; }
+node "$here/bench.mjs" "$site" >"$work/swiftshader.txt" ||
+    { cat "$work/swiftshader.txt" >&2; echo "browser.sh: the browser's benchmark failed" >&2; exit 1; }
+# The same browser drawing through ANGLE on Mesa's llvmpipe parts the browser's own cost from the
+# rasterizer's.
+echo "browser.sh: the same in headless Chromium on the system's OpenGL (llvmpipe) under Xvfb" >&2
+xvfb-run -a -s "-screen 0 1280x1024x24" node "$here/bench.mjs" "$site" gl >"$work/gl.txt" ||
+    { cat "$work/gl.txt" >&2; echo "browser.sh: the browser's benchmark on llvmpipe failed" >&2; exit 1; }
 echo "browser.sh: the same on the desktop build under Xvfb (llvmpipe)" >&2
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy \
     ./rulo_p bench=true xres=1024 yres=768 fullscreen=false credits=false) >"$work/desktop.txt" 2>&1 ||
     { tail -n 20 "$work/desktop.txt" >&2; echo "browser.sh: the desktop's benchmark failed" >&2; exit 1; }
-fields() {
-    sed -n 's/^.*bench: part \([0-9]*\) \(.*\) frames \([0-9]*\) median \([0-9.]*\) ms p95 \([0-9.]*\) ms.*$/\1|\2|\3|\4|\5/p' "$1"
+# PART|NAME|FRAMES|between median|p95|work median|p95|own median|p95
+for run in swiftshader gl desktop; do
+    sed -n 's/^.*bench: part \([0-9]*\) \(.*\) frames \([0-9]*\) median \([0-9.]*\) ms p95 \([0-9.]*\) ms work median \([0-9.]*\) ms p95 \([0-9.]*\) ms own median \([0-9.]*\) ms p95 \([0-9.]*\) ms.*$/\1|\2|\3|\4|\5|\6|\7|\8|\9/p' \
+        "$work/$run.txt" >"$work/$run.fields"
+    [[ -s $work/$run.fields ]] || { tail -n 20 "$work/$run.txt" >&2; echo "browser.sh: the $run run printed no bench: lines" >&2; exit 1; }
+done
+# table FIELD TITLE: that measure's median and p95 (FIELD, FIELD + 1) in each run, and SwiftShader's
+# ratio to the desktop.
+table() {
+    awk -F'|' -v m="$1" -v title="$2" '
+        FILENAME ~ /gl.fields$/ { gl[$1] = $0; next }
+        FILENAME ~ /desktop.fields$/ { desktop[$1] = $0; next }
+        FNR == 1 {
+            print title
+            printf "%-4s %-8s | %-22s | %-22s | %-22s | %s\n", "", "", "browser: SwiftShader", "browser: llvmpipe", "desktop: llvmpipe", "SwiftShader/desktop"
+            printf "%-4s %-8s | %6s %7s %7s | %6s %7s %7s | %6s %7s %7s | %6s %6s\n", "part", "name", "frames", "median", "p95", "frames", "median", "p95", "frames", "median", "p95", "median", "p95"
+        }
+        {
+            split(gl[$1], g, "|")
+            split(desktop[$1], d, "|")
+            ratio = (d[m] > 0) ? sprintf("%.2f", $m / d[m]) : "-"
+            ratio95 = (d[m + 1] > 0) ? sprintf("%.2f", $(m + 1) / d[m + 1]) : "-"
+            printf "%-4s %-8s | %6s %7s %7s | %6s %7s %7s | %6s %7s %7s | %6s %6s\n", $1, $2, $3, $m, $(m + 1), g[3], g[m], g[m + 1], d[3], d[m], d[m + 1], ratio, ratio95
+        }' "$work/gl.fields" "$work/desktop.fields" "$work/swiftshader.fields"
 }
-fields "$work/browser.txt" >"$work/browser.fields"
-fields "$work/desktop.txt" >"$work/desktop.fields"
-[[ -s $work/desktop.fields ]] || { tail -n 20 "$work/desktop.txt" >&2; echo "browser.sh: the desktop printed no bench: lines" >&2; exit 1; }
-[[ -s $work/browser.fields ]] || { cat "$work/browser.txt" >&2; echo "browser.sh: the browser printed no bench: lines" >&2; exit 1; }
-awk -F'|' '
-    NR == FNR { desktop[$1] = $0; next }
-    FNR == 1 {
-        printf "%-5s %-10s | %-28s | %-28s | %s\n", "", "", "browser: SwiftShader", "desktop: llvmpipe", "browser/desktop"
-        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %6s %6s\n", "part", "name", "frames", "median ms", "p95 ms", "frames", "median ms", "p95 ms", "median", "p95"
-    }
-    {
-        split(desktop[$1], d, "|")
-        ratio = (d[4] > 0) ? sprintf("%.2f", $4 / d[4]) : "-"
-        ratio95 = (d[5] > 0) ? sprintf("%.2f", $5 / d[5]) : "-"
-        printf "%-5s %-10s | %7s %10s %9s | %7s %10s %9s | %6s %6s\n", $1, $2, $3, $4, $5, d[3], d[4], d[5], ratio, ratio95
-    }' "$work/desktop.fields" "$work/browser.fields"
-grep -h "^first frame:" "$work/browser.txt" | sed "s/^/browser: /" || true
+echo "Times in ms at 1024 x 768."
+table 6 "Each frame's work, from its start until the context has drawn it:"
+echo
+table 8 "The show's own share of it, until its drawing calls are all made:"
+echo
+table 4 "The time between drawn frames:"
+echo
+for run in swiftshader gl; do
+    grep -h "^renderer:\|^first frame:" "$work/$run.txt" | sed "s/^/browser ($run): /" || true
+done
 # Unpaced animation frames (--disable-frame-rate-limit) measure no better: the page runs ahead of what the
 # GPU process has drawn and stalls in bursts.
-echo "The browser presents at most one frame per animation frame (60 a second here), so a median near 16.7 ms"
-echo "means the work of a frame fit in one; the desktop under Xvfb is not paced. The p95 shows the browser's cost."
+echo "The browser presents at most one frame per animation frame (60 a second here), so the time between its"
+echo "frames sits near 16.7 ms whenever the work fits in one; the desktop under Xvfb is not paced. A page's"
+echo "work includes waiting for the browser's GPU process, which also composites the page."

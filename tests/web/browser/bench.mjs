@@ -1,16 +1,16 @@
 // The show's benchmark in headless Chromium at 1024 x 768: plays the whole show from the site with
-// bench=true and prints the "bench:" lines it ends with.
-//   node bench.mjs SITE_DIR
+// bench=true and prints the "bench:" lines it ends with, and the WebGL renderer it ran on.
+//   node bench.mjs SITE_DIR [ANGLE]     ANGLE: swiftshader (the default) or gl (see launchBrowser)
 import path from 'node:path';
 import { startServer, launchBrowser, openPage, waitForState, play, message } from './lib.mjs';
 
-const site = process.argv[2];
-if (!site) {
-    console.error('usage: node bench.mjs SITE_DIR');
+const [site, angle = 'swiftshader'] = process.argv.slice(2);
+if (!site || !['swiftshader', 'gl'].includes(angle)) {
+    console.error('usage: node bench.mjs SITE_DIR [swiftshader|gl]');
     process.exit(2);
 }
-const server = await startServer(path.resolve(site));
-const browser = await launchBrowser({ width: 1024, height: 768 });
+const server = await startServer(path.resolve(site), {}, { isolated: true });
+const browser = await launchBrowser({ width: 1024, height: 768, angle });
 let status = 1;
 try {
     // When the first frame is drawn after the click: the first clear or draw call the show makes.
@@ -36,6 +36,12 @@ try {
     else if (bench.length === 0) console.error('bench.mjs: the show printed no "bench:" lines');
     else status = 0;
     for (const line of bench) console.log(line);
+    const renderer = await page.evaluate(() => {
+        const gl = document.createElement('canvas').getContext('webgl');
+        const info = gl?.getExtension('WEBGL_debug_renderer_info');
+        return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+    });
+    console.log(`renderer: ${renderer}`);
     const times = await page.evaluate(() => window.benchTimes);
     if (times.draw !== undefined) console.log(`first frame: ${((times.draw - times.click) / 1000).toFixed(2)} s after the click`);
 } catch (e) {

@@ -18,8 +18,9 @@ const TYPES = {
 
 // Serves ROOT on 127.0.0.1 at a free port. `overrides` maps a path ("/data.rulo") to what is answered
 // instead of the file: {status} for an error status, {body} for other bytes, {drop: true} to close the
-// connection without an answer.
-export async function startServer(root, overrides = {}) {
+// connection without an answer. `isolated` serves the page cross-origin isolated, which gives its clock
+// (performance.now) microseconds instead of a tenth of a millisecond.
+export async function startServer(root, overrides = {}, { isolated = false } = {}) {
     const base = path.resolve(root);
     const server = http.createServer((request, response) => {
         const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -47,6 +48,7 @@ export async function startServer(root, overrides = {}) {
             'Content-Type': TYPES[path.extname(urlPath)] ?? 'application/octet-stream',
             'Content-Length': body.length,
             'Cache-Control': 'no-store',
+            ...(isolated ? { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' } : {}),
         });
         response.end(body);
     });
@@ -70,15 +72,19 @@ export function chromiumPath() {
     }
 }
 
-export async function launchBrowser({ width = 640, height = 480 } = {}) {
+// `angle` is the WebGL implementation under ANGLE: 'swiftshader', Chromium's own software renderer and
+// the one the cases use; or 'gl', the system's OpenGL (Mesa's llvmpipe here), which needs an X display.
+export async function launchBrowser({ width = 640, height = 480, angle = 'swiftshader' } = {}) {
     return puppeteer.launch({
         executablePath: chromiumPath(),
         headless: true,
         defaultViewport: { width, height },
         args: [
-            '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+            '--headless=new', '--no-sandbox', `--use-angle=${angle}`, '--enable-unsafe-swiftshader',
             '--autoplay-policy=no-user-gesture-required', `--window-size=${width},${height}`,
             '--no-first-run', '--no-default-browser-check',
+            // Chromium refuses WebGL on a software OpenGL unless told otherwise.
+            ...(angle === 'gl' ? ['--ignore-gpu-blocklist'] : []),
         ],
     });
 }
