@@ -80,6 +80,8 @@ if [[ -n $WEB ]]; then
         [[ -f $site/$file ]] || fail "the site's tarball lacks $file"
     done
     cmp -s "$site/data.rulo" "$release/data.rulo" || fail "the site's data.rulo is not the release's"
+    executable=$(find "$site" -type f -perm /111)
+    [[ -z $executable ]] || fail "the site's tarball marks files executable: $executable"
     bytes=$(du -sb "$site" | cut -f1)
     ((bytes < 12 * 1000 * 1000)) || fail "the site takes $bytes bytes, over 12 MB"
     echo "ok: the site's tarball unpacks into $(basename "$site") ($((bytes / 1000)) kB) with the page, the module and data.rulo"
