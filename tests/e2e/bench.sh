@@ -1,6 +1,7 @@
 # bench=true: at the end, one line per part on stdout with the times between drawn frames, each frame's
-# work and the show's own share of it; every frame after the first counts once, for the part it shows. Run as a capture at 10
-# frames a second (fast, and every part is reached); the times themselves are the machine's.
+# work and the show's own share of it; every frame after the first counts once, for the part it shows.
+# Run as a capture at 10 frames a second (fast, and every part is reached); the times themselves are
+# the machine's.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 require_data

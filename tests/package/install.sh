@@ -46,15 +46,23 @@ run_until_escape() {
     grep -qi 'failed\|error' "$ERR" && fail "errors on stderr from $what"
 }
 
+# unpack TARBALL WHAT: unpacks into a place of its own under $WORK, which must then hold one folder
+# named after the tarball; sets `unpacked` to that folder.
+unpack() {
+    local into
+    into=$(mktemp -d "$WORK/unpacked.XXXX")
+    tar -xzf "$1" -C "$into" || fail "cannot unpack $1"
+    local folders=("$into"/*)
+    ((${#folders[@]} == 1)) && [[ -d ${folders[0]} ]] || fail "$2 does not unpack into one folder"
+    unpacked=${folders[0]}
+    [[ $(basename "$unpacked") == "$(basename "$1" .tar.gz)" ]] || fail "$2 holds the folder $(basename "$unpacked")"
+}
+
 start_xvfb
 
 # --- The tarball.
-mkdir "$WORK/unpacked"
-tar -xzf "$TARBALL" -C "$WORK/unpacked" || fail "cannot unpack $TARBALL"
-folders=("$WORK"/unpacked/*)
-((${#folders[@]} == 1)) && [[ -d ${folders[0]} ]] || fail "the tarball does not unpack into one folder"
-release=${folders[0]}
-[[ $(basename "$release") == "$(basename "$TARBALL" .tar.gz)" ]] || fail "the tarball's folder is $(basename "$release")"
+unpack "$TARBALL" "the tarball"
+release=$unpacked
 [[ $(LC_ALL=C ls "$release" | tr '\n' ' ') == "README.txt data.rulo rulo_p " ]] || fail "tarball holds: $(ls "$release")"
 [[ -x $release/rulo_p ]] || fail "rulo_p in the tarball is not executable"
 for text in "rulo_p" "by Ostra" "visuals rulo_p team" "audio our own synthesizer" "info C++ / OpenGL / SDL2" \
@@ -70,12 +78,8 @@ echo "ok: the tarball unpacks into $(basename "$release") with rulo_p, data.rulo
 
 # --- The site's tarball: one folder that a web server serves as it is (the browser tests play it).
 if [[ -n $WEB ]]; then
-    mkdir "$WORK/web"
-    tar -xzf "$WEB" -C "$WORK/web" || fail "cannot unpack $WEB"
-    folders=("$WORK"/web/*)
-    ((${#folders[@]} == 1)) && [[ -d ${folders[0]} ]] || fail "the site's tarball does not unpack into one folder"
-    site=${folders[0]}
-    [[ $(basename "$site") == "$(basename "$WEB" .tar.gz)" ]] || fail "the site's tarball holds the folder $(basename "$site")"
+    unpack "$WEB" "the site's tarball"
+    site=$unpacked
     for file in index.html page.js page.css rulo_p.js rulo_p.wasm data.rulo; do
         [[ -f $site/$file ]] || fail "the site's tarball lacks $file"
     done

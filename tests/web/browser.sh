@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The show's site in headless Chromium (tests/web/browser/run.mjs), or with --bench its per-part frame
-# times on SwiftShader and on llvmpipe beside the desktop's, one run after the other. Builds nothing: it takes a built site (index.html, the
-# module and data.rulo) and a desktop build folder (rulo_p, tests/picture_check), and installs the tests'
-# node modules with npm ci when they are missing or older than the lock file.
+# times on SwiftShader and on llvmpipe beside the desktop's, one run after the other. Builds nothing: it
+# takes a built site (index.html, the module and data.rulo) and a desktop build folder (rulo_p,
+# tests/picture_check), and installs the tests' node modules with npm ci when they are missing or older
+# than the lock file.
 #   tests/web/browser.sh SITE_DIR DESKTOP_BUILD_DIR [CASE...]
 #   tests/web/browser.sh --bench SITE_DIR DESKTOP_BUILD_DIR
 # Ends non-zero when a case fails, naming it.
