@@ -8,23 +8,6 @@ if(NOT TARGET rulo_p OR NOT TARGET rulo_data)
   return()
 endif()
 
-set(RULO_PACKAGE_NAME rulo-p)
-# The release's version and date are those of the newest entry of its changelog, as in Debian.
-set(RULO_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/changelog)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RULO_CHANGELOG})
-file(STRINGS ${RULO_CHANGELOG} RULO_CHANGELOG_TOP LIMIT_COUNT 1)
-file(STRINGS ${RULO_CHANGELOG} RULO_CHANGELOG_SIGNATURE REGEX "^ -- " LIMIT_COUNT 1)
-string(REGEX MATCH "^${RULO_PACKAGE_NAME} \\(([0-9][0-9A-Za-z.+~]*)\\) " RULO_VERSION_MATCH
-  "${RULO_CHANGELOG_TOP}")
-set(RULO_VERSION "${CMAKE_MATCH_1}")
-string(REGEX MATCH "  [A-Z][a-z][a-z], ([0-9]+ [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9]) " RULO_DATE_MATCH
-  "${RULO_CHANGELOG_SIGNATURE}")
-set(RULO_RELEASE_DATE "${CMAKE_MATCH_1}")
-if(NOT RULO_VERSION_MATCH OR NOT RULO_DATE_MATCH)
-  message(FATAL_ERROR "${RULO_CHANGELOG}: the newest entry does not open with '${RULO_PACKAGE_NAME} (VERSION) ' "
-    "or lacks its ' -- NAME <MAIL>  Day, DD Mon YYYY HH:MM:SS +ZZZZ' line")
-endif()
-
 # The README.txt and manual page writers share their reading of the README's key tables.
 add_library(rulo_readme_tables STATIC ${CMAKE_CURRENT_LIST_DIR}/ReadmeTables.cpp)
 
@@ -38,6 +21,16 @@ add_custom_command(OUTPUT ${RULO_README_TXT}
   COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md ${RULO_README_TXT}
   DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md
   COMMENT "Writing the release README.txt"
+  VERBATIM)
+
+# The same for the Windows release (scripts/package gives it Windows line ends in the zip).
+set(RULO_README_WINDOWS_TXT ${CMAKE_BINARY_DIR}/packaging/README-windows.txt)
+add_custom_command(OUTPUT ${RULO_README_WINDOWS_TXT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_SOURCE_DIR}/README.md
+    ${RULO_README_WINDOWS_TXT}
+  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_SOURCE_DIR}/README.md
+  COMMENT "Writing the Windows release's README.txt"
   VERBATIM)
 
 # What Debian asks of a package's documentation: the manual page of the launcher (from its template
@@ -65,7 +58,9 @@ add_custom_command(OUTPUT ${RULO_CHANGELOG_GZ}
   DEPENDS ${RULO_CHANGELOG}
   COMMENT "Compressing the changelog"
   VERBATIM)
-add_custom_target(rulo_release_readme ALL DEPENDS ${RULO_README_TXT} ${RULO_MANPAGE}.gz ${RULO_CHANGELOG_GZ})
+add_custom_target(rulo_release_readme ALL DEPENDS ${RULO_README_TXT} ${RULO_README_WINDOWS_TXT} ${RULO_MANPAGE}.gz
+  ${RULO_CHANGELOG_GZ})
+add_dependencies(rulo_release_readme rulo_icons)
 
 # The tarball: everything in one folder.
 install(TARGETS rulo_p RUNTIME DESTINATION . COMPONENT demo)
@@ -87,6 +82,11 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.desktop DESTINA
 install(FILES ${RULO_README_TXT} ${RULO_CHANGELOG_GZ} ${CMAKE_CURRENT_LIST_DIR}/copyright
   DESTINATION share/doc/${RULO_PACKAGE_NAME} COMPONENT system)
 install(FILES ${RULO_MANPAGE}.gz DESTINATION share/man/man6 COMPONENT system)
+# The icon the desktop entry names, in the sizes desktops look for.
+foreach(size 16 32 48 256)
+  install(FILES ${CMAKE_BINARY_DIR}/icon/rulo-p-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+    RENAME ${RULO_PACKAGE_NAME}.png COMPONENT system)
+endforeach()
 
 set(CPACK_PACKAGE_NAME ${RULO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${RULO_VERSION})

@@ -1,8 +1,6 @@
 #include "app/Capture.h"
 
 #include <GL/gl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -367,13 +366,26 @@ private:
         tempDirectory_.clear();
     }
 
+    // A folder of our own in the system's temporary folder (TMPDIR, or TMP on Windows): made, not
+    // found, so no other process can have put anything in it.
     void makeTempDirectory() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rulo_p-capture-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) fail("Cannot make a temporary folder like '" + pattern + "' for the video");
-        tempDirectory_ = absolutePath(name.data());
+        std::error_code error;
+        const fs::path base = fs::temp_directory_path(error);
+        if (error) fail("Cannot find the temporary folder for the video: " + error.message());
+        std::random_device seed;
+        std::mt19937 pick(seed());
+        const char* const letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "rulo_p-capture-";
+            for (int i = 0; i < 8; ++i) name += letters[pick() % 36];
+            if (fs::create_directory(base / name, error)) {
+                tempDirectory_ = absolutePath((base / name).string());
+                return;
+            }
+            if (error) break;
+        }
+        fail("Cannot make a temporary folder in '" + base.string() + "' for the video" +
+             (error ? ": " + error.message() : std::string()));
     }
 
     void readBack(uint64_t k) {

@@ -19,12 +19,13 @@
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
+#include "platform/Entry.h"
 #include "platform/Exception.h"
 #include "platform/Platform.h"
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
-#include "render/GLRenderer.h"
 #include "render/GatedRenderer.h"
+#include "render/ShowRenderer.h"
 #include "render/Tessellator.h"
 #include "resources/Archive.h"
 #include "resources/AudioPlayer.h"
@@ -36,16 +37,6 @@ int32_t screenWidth = 1024;
 int32_t screenHeight = 768;
 
 namespace {
-
-// The command line as one string of blank-separated words, without the program name.
-std::string joinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
 
 // A capture runs unattended, often on a server: its failures go to stderr, as no one is there to
 // close a box.
@@ -77,7 +68,7 @@ public:
 struct LongLived {
     Archive* archive = nullptr;
     WindowDisplay* display = nullptr;
-    GLRenderer* renderer = nullptr;
+    BatchRenderer* renderer = nullptr;
     RealTimeStart* start = nullptr;
     GatedRenderer* gate = nullptr;
     platform::SlewedTickSource* clock = nullptr;
@@ -124,7 +115,7 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
     FileSystem::instance().addOpener(archive);
     auto* display = longLived->display = new WindowDisplay(screenWidth, screenHeight);
     display->setPictureOptions({watch.keepAspect, {watch.samples, watch.swapInterval, followHost}});
-    auto* renderer = longLived->renderer = new GLRenderer(screenWidth, screenHeight);
+    auto* renderer = longLived->renderer = makeShowRenderer(screenWidth, screenHeight);
     installKeyboard();
     Clock::instance().setScale(71.0f);
     display->setFullscreen(fullscreen);
@@ -236,11 +227,10 @@ void finishRun() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int platform::runProgram(const std::string& commandLine) {
     // Must precede the first touch of the video layer (the "Fullscreen?" box may be that).
     platform::setAppName("Ostra");
 
-    std::string commandLine = joinArguments(argc, argv);
     Settings settings(commandLine.c_str());
     unattended = settings.has("capture") || settings.has("video");
     // Checked before the "Fullscreen?" question: a typing slip is better told before anything else.

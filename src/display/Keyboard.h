@@ -1,10 +1,7 @@
 // Keyboard input as a hook: each newly pressed key (PC set-1 scan code) is reported once to the
 // current part's key map; auto-repeat of a held key reports nothing more until it is released.
 #pragma once
-#include <cstdint>
-
-// Logical key number -> scan code (set 1, extended flag dropped); 0 means no key.
-extern const uint8_t logicalKeyTable[128];
+#include "base/LogicalKeys.h"
 
 using KeyCallback = void (*)(int scanCode);
 

@@ -1,9 +1,8 @@
 // Another program run from an argument vector, never through a shell, so no argument is ever
 // read as shell syntax. Its standard input is a pipe we feed; its output and errors go to a log file.
 #pragma once
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,9 @@ public:
     int wait();
 
 private:
-    pid_t pid_ = -1;
-    int input_ = -1;
+    // The platform's own handles (a process id and a file descriptor, or two Windows handles); -1: none.
+    std::intptr_t pid_ = -1;
+    std::intptr_t input_ = -1;
     int status_ = -1;
 };
 

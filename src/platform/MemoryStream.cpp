@@ -8,12 +8,13 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 
 namespace prcore {
 
 MemoryStream::MemoryStream(const std::string& fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) PRCORE_THROW("Cannot open '" + fileName + "': " + std::strerror(errno));
+    if (!file) PRCORE_THROW("Cannot open '" + fileName + "': " + platform::openFailureReason(fileName, errno));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, &std::fclose);
     struct stat info {};
     if (::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode))

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "resources/Image.h"
+#include "base/Image.h"
 
 namespace {
 // How far past its triangles a primitive's pixels may lie, in window pixels: a pixel is drawn when

@@ -1,9 +1,11 @@
 #include "render/GLBackend.h"
 
 #include <GL/gl.h>
+// On Windows gl.h brings windows.h, which names a Win32 function DrawState through a macro.
+#undef DrawState
 
 #include "render/Viewport.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 
 #ifndef GL_BGRA_EXT
 #define GL_BGRA_EXT 0x80E1

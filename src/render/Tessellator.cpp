@@ -3,6 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+// Windows' glu32 calls back with its own convention, which its headers name APIENTRY only.
+#ifndef GLAPIENTRY
+#define GLAPIENTRY APIENTRY
+#endif
+
 #include <array>
 #include <cstddef>
 #include <vector>

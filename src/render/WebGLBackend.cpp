@@ -17,7 +17,7 @@
 
 #include "platform/Exception.h"
 #include "render/Viewport.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 
 namespace {
 

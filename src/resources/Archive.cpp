@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ struct IndexEntry {
 
 std::vector<uint8_t> readWholeFile(const std::string& fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) PRCORE_THROW("Cannot open the data archive '" + fileName + "': " + std::strerror(errno));
+    if (!file)
+        PRCORE_THROW("Cannot open the data archive '" + fileName + "': " + platform::openFailureReason(fileName, errno));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, &std::fclose);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];

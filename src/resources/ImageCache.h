@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "resources/Image.h"
+#include "base/Image.h"
 
 class FileSystem;
 

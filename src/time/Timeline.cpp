@@ -1,6 +1,6 @@
 #include "time/Timeline.h"
 
-#include "display/Keyboard.h"
+#include "base/LogicalKeys.h"
 #include "time/Clock.h"
 
 TimeTrigger::TimeTrigger(const int32_t* times) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,24 +14,13 @@
 #include "platform/MemoryStream.h"
 #include "platform/PngWriter.h"
 #include "platform/WavWriter.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "capture-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 std::vector<uint8_t> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -147,12 +135,32 @@ TEST(PngWriter, FailuresNameTheFile) {
     }
 }
 
+// RULO_CHILD_TOOL: tests/support/child_tool.cpp, built beside the tests.
 TEST(ChildProcess, ArgumentsReachTheProgramVerbatimWithNoShellInBetween) {
-    // A path a user typed, full of shell syntax: it must name one file and run nothing.
+    // Paths and words a user typed, full of shell syntax and of what a command line must quote: each
+    // must arrive as one argument, unchanged, and run nothing.
     TempFolder folder;
     const std::string witness = folder / "witness";
-    const std::string tricky = folder / "out; touch witness $(touch witness) `touch witness` 'q\" -y.mp4";
-    platform::ChildProcess tee({"tee", tricky}, folder / "log");
+    const std::vector<std::string> words = {"out; touch witness $(touch witness) `touch witness` 'q\" -y.mp4",
+                                            "",
+                                            "two words",
+                                            "\"quoted\"",
+                                            "back\\slash\\",
+                                            "back\\\"quote",
+                                            "tab\there",
+                                            "-y"};
+    std::vector<std::string> argv = {RULO_CHILD_TOOL, "args", folder / "args"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    platform::ChildProcess args(argv, folder / "log");
+    EXPECT_EQ(args.wait(), 0);
+    const std::vector<uint8_t> received = readAll(folder / "args");
+    std::string expected;
+    for (const std::string& word : words) expected += word + "\n";
+    EXPECT_EQ(std::string(received.begin(), received.end()), expected);
+
+    // A file name of the same kind (no '"', which Windows does not allow in one) takes the input.
+    const std::string tricky = folder / "out; touch witness $(touch witness) `touch witness` 'q -y.mp4";
+    platform::ChildProcess tee({RULO_CHILD_TOOL, "tee", tricky}, folder / "log");
     const std::string text = "frame bytes\n";
     EXPECT_TRUE(tee.write(text.data(), text.size()));
     EXPECT_EQ(tee.wait(), 0);
@@ -167,12 +175,12 @@ TEST(ChildProcess, ArgumentsReachTheProgramVerbatimWithNoShellInBetween) {
 
 TEST(ChildProcess, ExitStatusAndAProgramThatStopsReading) {
     TempFolder folder;
-    platform::ChildProcess failing({"false"}, folder / "log");
+    platform::ChildProcess failing({RULO_CHILD_TOOL, "exit", "1"}, folder / "log");
     EXPECT_EQ(failing.wait(), 1);
     EXPECT_EQ(failing.wait(), 1) << "waiting again gives the same status";
 
-    // `true` reads nothing and ends: writing must then fail instead of killing us with SIGPIPE.
-    platform::ChildProcess quitter({"true"}, folder / "log");
+    // A program that reads nothing and ends: writing must then fail instead of killing us (SIGPIPE).
+    platform::ChildProcess quitter({RULO_CHILD_TOOL, "exit", "0"}, folder / "log");
     std::vector<char> block(1 << 20, 'x');
     bool accepted = true;
     for (int i = 0; i < 64 && accepted; ++i) accepted = quitter.write(block.data(), block.size());
@@ -183,7 +191,7 @@ TEST(ChildProcess, ExitStatusAndAProgramThatStopsReading) {
 TEST(ChildProcess, MissingProgramIsAClearError) {
     TempFolder folder;
     EXPECT_TRUE(platform::ChildProcess::findProgram("rulo-no-such-program").empty());
-    EXPECT_FALSE(platform::ChildProcess::findProgram("tee").empty());
+    EXPECT_FALSE(platform::ChildProcess::findProgram(RULO_CHILD_TOOL).empty());
     try {
         platform::ChildProcess missing({"rulo-no-such-program", "x"}, folder / "log");
         FAIL() << "started a program that does not exist";

@@ -10,7 +10,7 @@
 #include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/DrawHelpers.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 #include "show/SpriteWanderer.h"
 #include "show/Walker.h"
 #include "show/WingedSwarm.h"

@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "resources/Archive.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -45,12 +46,9 @@ std::string readAll(prcore::MemoryStream& stream) {
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rulo_archive_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = folder.string();
         path = dir + "/data.rulo";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void write(const std::string& bytes) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -68,6 +66,7 @@ protected:
         }
         EXPECT_FALSE(archive.loaded());
     }
+    testsupport::TempFolder folder{"rulo_archive_"};
     std::string dir, path;
 };
 

@@ -1,8 +1,10 @@
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
+#ifndef _WIN32
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/Exception.h"
 #include "resources/Archive.h"
 #include "resources/FileSystem.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -55,15 +58,14 @@ public:
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rulo_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        folder = std::make_unique<testsupport::TempFolder>("rulo_files_");
+        dir = folder->string();
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }
     void TearDown() override {
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
     // data.rulo holding "data/shared.txt" = "from archive", "data/only.txt" = "archived".
     void writeArchive() {
@@ -77,6 +79,7 @@ protected:
         writeFile("data.rulo", "$$$corvanel$$$v1.0\nEntries=2 Size=20\nentry=data/shared.txt 0 12\n"
                                "entry=data/only.txt 12 8\n" + packed);
     }
+    std::unique_ptr<testsupport::TempFolder> folder;
     std::string dir;
     std::filesystem::path previous;
 };
@@ -153,6 +156,8 @@ TEST_F(FileSystemTest, ADirectoryIsNoFile) {
     }
 }
 
+// Permissions and another user are a POSIX matter: the case needs fork and setuid.
+#ifndef _WIN32
 // Root reads a file whatever its permission bits say, so as root the case runs in a child that has
 // become the unprivileged user "nobody" (65534).
 TEST_F(FileSystemTest, AnUnreadableLooseFileFallsBackToTheArchive) {
@@ -191,6 +196,7 @@ TEST_F(FileSystemTest, AnUnreadableLooseFileFallsBackToTheArchive) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 TEST_F(FileSystemTest, OpenOrThrowNamesTheMissingFile) {
     FileSystem files;

@@ -121,6 +121,13 @@ desktop-file-validate "$desktop" >"$WORK/validate.log" 2>&1 ||
 [[ -s $WORK/validate.log ]] && { cat "$WORK/validate.log" >&2; fail "desktop-file-validate warns about $desktop"; }
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ $exec_line == "$LAUNCHER" ]] || fail "the desktop entry runs '$exec_line', expected $LAUNCHER"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[[ -n $icon ]] || fail "the desktop entry names no icon"
+for size in 16 32 48 256; do
+    png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    [[ $(file -b "$png" 2>/dev/null) == "PNG image data, $size x $size,"* ]] ||
+        fail "the desktop entry's icon $icon has no $size x $size PNG at $png: $(file -b "$png" 2>&1)"
+done
 echo "ok: dpkg -i installs $(wc -l <"$WORK/contents") paths; $PACKAGE on the PATH; $desktop validates"
 
 # The manual page and the changelog: found by man, and of the version installed.

@@ -18,7 +18,7 @@
 
 #include "render/GLRenderer.h"
 #include "render/WebGLBackend.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 #include "support/AllocationCounter.h"
 #include "support/GlTestContext.h"
 

@@ -9,7 +9,7 @@
 
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 #include "support/GlTestContext.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "render/GLBackend.h"
 #include "render/Tessellator.h"
 #include "render/WebGLBackend.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 #include "show/BoxesPart.h"
 #include "show/CloudsPart.h"
 #include "show/FinalePart.h"

@@ -9,7 +9,7 @@
 #include "platform/Random.h"
 #include "platform/TickSource.h"
 #include "render/GLRenderer.h"
-#include "resources/Image.h"
+#include "base/Image.h"
 #include "show/SpriteWanderer.h"
 #include "show/WingedSwarm.h"
 #include "support/GlTestContext.h"

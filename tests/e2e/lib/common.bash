@@ -41,13 +41,15 @@ start_xvfb() {
 }
 
 # launch DIR ARGS...: runs rulo_p with DIR as its current directory, in the background, with the
-# silent dummy audio driver unless AUDIO_DRIVER names another.
+# silent dummy audio driver unless AUDIO_DRIVER names another. RULO_LAUNCHER, when set, is the
+# program that runs it (Wine, for the Windows program).
 launch() {
     local dir=$1
     shift
     : >"$OUT"
     : >"$ERR"
-    (cd "$dir" && exec env SDL_AUDIODRIVER="${AUDIO_DRIVER:-dummy}" "$EXE" "$@") >"$OUT" 2>"$ERR" &
+    # shellcheck disable=SC2086
+    (cd "$dir" && exec env SDL_AUDIODRIVER="${AUDIO_DRIVER:-dummy}" ${RULO_LAUNCHER:-} "$EXE" "$@") >"$OUT" 2>"$ERR" &
     APP_PID=$!
 }
 

@@ -1,4 +1,4 @@
-#include "resources/Image.h"
+#include "base/Image.h"
 
 #include <algorithm>
 

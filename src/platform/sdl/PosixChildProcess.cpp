@@ -1,3 +1,4 @@
+// Other programs on Linux: posix_spawn with a pipe for the input, never through a shell.
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
@@ -76,7 +77,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     std::vector<char*> arguments;
     for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
-    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, arguments.data(), environ);
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipeEnds[0]);
@@ -86,6 +88,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         pid_ = -1;
         PRCORE_THROW(what + std::strerror(result));
     }
+    pid_ = pid;
     input_ = pipeEnds[1];
 }
 
@@ -95,7 +98,7 @@ bool ChildProcess::write(const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         if (input_ < 0) return false;
-        ssize_t written = ::write(input_, bytes, size);
+        ssize_t written = ::write(static_cast<int>(input_), bytes, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -107,7 +110,7 @@ bool ChildProcess::write(const void* data, size_t size) {
 }
 
 void ChildProcess::closeInput() {
-    if (input_ >= 0) ::close(input_);
+    if (input_ >= 0) ::close(static_cast<int>(input_));
     input_ = -1;
 }
 
@@ -117,7 +120,7 @@ int ChildProcess::wait() {
     int status = 0;
     pid_t done;
     do {
-        done = ::waitpid(pid_, &status, 0);
+        done = ::waitpid(static_cast<pid_t>(pid_), &status, 0);
     } while (done < 0 && errno == EINTR);
     pid_ = -1;
     if (done < 0)

@@ -34,7 +34,7 @@ void rulo_stop_frames();
 namespace platform {
 
 namespace sound {
-void topUpOutput();  // WebSoundOutput.cpp
+void topUpOutput();  // web/WebSoundOutput.cpp
 }
 
 namespace {

@@ -1,0 +1,13 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread model, which
+# std::thread needs). scripts/windows passes this file as CMAKE_TOOLCHAIN_FILE.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(RULO_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${RULO_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${RULO_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${RULO_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${RULO_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,7 @@
+#include "render/WebGLRenderer.h"
+
+#include <memory>
+
+#include "render/WebGLBackend.h"
+
+WebGLRenderer::WebGLRenderer(int, int) : BatchRenderer(std::make_unique<WebGLBackend>()) {}
