@@ -7,11 +7,15 @@
 #   exits.sh RULO_P.EXE LINUX_BUILD_DIR PREFIXES_DIR
 set -uo pipefail
 source "$(dirname "$0")/lib/wine.bash"
-source "$(dirname "$0")/../e2e/lib/exit_paths.bash"
 start_xvfb
 start_pulse
 new_prefix exits
 
+broken=$WORK/broken
+mkdir -p "$broken"
+printf '$$$corvanel$$$v1.0\nEntries=1 Size=99\nentry=rulo_p.mp3 0 99\nnot zlib' >"$broken/data.rulo"
+
+if [[ -z ${ONLY_FULLSCREEN:-} ]]; then
 # ---- Escape, in a window ----
 launch "$EXE_DIR" fullscreen=false xres=640 yres=480 showfps=true
 wait_show 60
@@ -28,7 +32,7 @@ wait_show 60
 sleep 1
 close_window "$WIN"
 wait_error_box 20
-[[ $BOX_NAME == '(has no name):'* || $BOX_NAME == '"": '* ]] || fail "the credits box has a caption: $BOX_NAME"
+[[ $BOX_NAME == '(has no name):'* ]] || fail "the credits box has a caption: $BOX_NAME"
 press_until_gone 10 "$BOX" Return
 wait_exit 15
 expect_status 0 "closing the window"
@@ -46,9 +50,6 @@ expect_status 0 "Escape after No"
 echo "ok: \"Fullscreen?\" answered No -> a 400x300 window"
 
 # ---- Broken data, a bad option ----
-broken=$WORK/broken
-mkdir -p "$broken"
-printf '$$$corvanel$$$v1.0\nEntries=1 Size=99\nentry=rulo_p.mp3 0 99\nnot zlib' >"$broken/data.rulo"
 launch "$broken" fullscreen=false credits=false
 expect_generic_box "a broken data.rulo"
 echo "ok: a broken data.rulo -> the box \"Diver\", status 254"
@@ -61,10 +62,13 @@ wait_exit 15
 expect_status 255 "a bad option"
 echo "ok: start=soon -> a box captioned \"Diver\", status 255"
 
+fi
 # ---- Full screen, in Wine's virtual desktop: the mode is switched and always given back ----
 new_prefix fullscreen
 reg_add 'HKCU\Software\Wine\Explorer' Desktop Default
 reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default 1024x768
+# The desktop is chosen when the prefix's first program starts: every program of this one must end.
+/usr/lib/wine/wineserver -w
 # The desktop is one X window, the size of its mode; the program's windows and boxes are inside it.
 desktop_size() { top_windows | grep -F 'Wine desktop' | cut -d'|' -f3 | head -n 1; }
 wait_desktop() {  # wait_desktop SIZE WHAT
@@ -73,9 +77,17 @@ wait_desktop() {  # wait_desktop SIZE WHAT
         [[ $(desktop_size) == "$1" ]] && return 0
         sleep 0.2
     done
+    top_windows >&2
     fail "$2: Wine's desktop is $(desktop_size), expected $1"
 }
-desktop_window() { top_windows | grep -F 'Wine desktop' | cut -d'|' -f1 | head -n 1; }
+# Without a window manager nothing gives Wine's desktop the keyboard: a click does, as a person's
+# would, then the key goes in through XTEST. The box is in the middle of the desktop; the show
+# covers all of it.
+press_in_desktop() {  # press_in_desktop KEY
+    xdotool mousemove 512 376 click 1 2>/dev/null
+    sleep 0.5
+    xdotool key "$1" 2>/dev/null
+}
 
 full_run() {  # full_run WHAT ARGS...: answers "Fullscreen?" with Yes, then waits for the show's mode
     local what=$1
@@ -83,13 +95,13 @@ full_run() {  # full_run WHAT ARGS...: answers "Fullscreen?" with Yes, then wait
     launch "$EXE_DIR" xres=640 yres=480 credits=false "$@"
     wait_desktop 1024x768 "$what, before the question"
     sleep 3
-    xdotool key --window "$(desktop_window)" Return 2>/dev/null
+    press_in_desktop Return
     wait_desktop 640x480 "$what, once answered Yes"
 }
 
 full_run "Escape"
 sleep 2
-xdotool key --window "$(desktop_window)" Escape 2>/dev/null
+press_in_desktop Escape
 wait_exit 15
 expect_status 0 "Escape in full screen"
 wait_desktop 1024x768 "after Escape"
@@ -101,15 +113,23 @@ expect_status 0 "the end of the show in full screen"
 wait_desktop 1024x768 "after the end of the show"
 echo "ok: full screen to the end of the show -> status 0 and 1024x768 again"
 
-cp "$broken/data.rulo" "$WORK/full-broken.rulo"
+# A data.rulo that fails once the display has switched: the mode must be back under the box.
 mkdir -p "$WORK/full"
-cp "$WORK/full-broken.rulo" "$WORK/full/data.rulo"
-(cd "$WORK/full" && exec "$WINE" "$EXE" xres=640 yres=480 credits=false fullscreen=true) >"$OUT" 2>"$ERR" &
-APP_PID=$!
-wait_desktop 640x480 "a failure in full screen" || true
-wait_desktop 1024x768 "under the failure's box"
-sleep 2
-xdotool key --window "$(desktop_window)" Return 2>/dev/null
+cp "$broken/data.rulo" "$WORK/full/data.rulo"
+launch "$WORK/full" xres=640 yres=480 credits=false fullscreen=true
+seen=
+for i in $(seq 150); do
+    size=$(desktop_size)
+    [[ $size == 640x480 ]] && seen=yes
+    [[ -n $seen && $size == 1024x768 ]] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the run ended without its box"
+    sleep 0.2
+done
+[[ -n $seen ]] || fail "a failure in full screen: the desktop never switched to 640x480"
+[[ $(desktop_size) == 1024x768 ]] || fail "under the failure's box Wine's desktop is $(desktop_size), expected 1024x768"
+kill -0 "$APP_PID" 2>/dev/null || fail "the run ended without waiting at its box"
+sleep 1
+press_in_desktop Return
 wait_exit 15
 expect_status 254 "a failure in full screen"
 echo "ok: a failure in full screen -> the desktop's mode back under the box, status 254"

@@ -4,6 +4,7 @@
 #   Arguments of every case: rulo_p.exe (data.rulo beside it), the Linux build folder (its check
 #   programs), and the folder for the prefixes.
 source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib/exit_paths.bash"
 WINE=${WINE:-/usr/lib/wine/wine64}
 [[ -x $WINE ]] || fail "no $WINE: scripts/setup --windows installs wine64"
 EXE_DIR=$(dirname "$EXE")
@@ -70,4 +71,18 @@ wait_named_box() {
         sleep 0.2
     done
     fail "no box titled '$2' within $1 s"
+}
+
+# find_error_box, as the Linux cases have it, less Wine's own: a 1 x 1 window Wine keeps mapped, and
+# its virtual desktop. A box with an empty caption has no name here.
+find_error_box() {
+    local id name size
+    while IFS='|' read -r id name size; do
+        [[ $name == *"$TITLE"* || $name == *'Wine desktop'* || $size == 1x1 ]] && continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        BOX=$id
+        BOX_NAME=$name
+        return 0
+    done < <(top_windows)
+    return 1
 }
