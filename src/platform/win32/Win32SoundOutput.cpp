@@ -78,6 +78,8 @@ void queueBlock(Device& out, int index) {
 
 void feed() {
     Device& out = device();
+    // The feeder's work is tiny but must come on time: the pictures' threads must not keep it waiting.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     for (int i = 0; i < Blocks; ++i) queueBlock(out, i);
     while (!out.stop.load()) {
         WaitForSingleObject(out.wake, 50);
