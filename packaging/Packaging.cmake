@@ -1,5 +1,6 @@
 # Two packages from one build, made by cpack (scripts/package drives it):
-#   - a .tar.gz in the demo tradition: rulo_p, data.rulo and README.txt in one folder, run from there;
+#   - a .tar.gz in the demo tradition: rulo_p, data.rulo, README.txt and LICENSE in one folder, run
+#     from there;
 #   - a .deb that puts the program under /usr/lib/games, its data under /usr/share/games, a launcher
 #     on the PATH in /usr/games and a desktop entry.
 # Each layout is an install component; the per-generator options pick the one each package holds.
@@ -8,18 +9,20 @@ if(NOT TARGET rulo_p OR NOT TARGET rulo_data)
   return()
 endif()
 
-# The README.txt and manual page writers share their reading of the README's key tables.
+# The README.txt and manual page writers share their reading of the option tables, which
+# docs/watching.md holds.
 add_library(rulo_readme_tables STATIC ${CMAKE_CURRENT_LIST_DIR}/ReadmeTables.cpp)
+set(RULO_OPTION_TABLES ${CMAKE_SOURCE_DIR}/docs/watching.md)
 
-# The plain-text README of the release, from its template, the credits and the README's key tables.
+# The plain-text README of the release, from its template, the credits and the option tables.
 add_executable(rulo_readme ${CMAKE_CURRENT_LIST_DIR}/readme_text.cpp)
 target_include_directories(rulo_readme PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(rulo_readme PRIVATE rulo_readme_tables)
 set(RULO_README_TXT ${CMAKE_BINARY_DIR}/packaging/README.txt)
 add_custom_command(OUTPUT ${RULO_README_TXT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md ${RULO_README_TXT}
-  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_SOURCE_DIR}/README.md
+  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${RULO_OPTION_TABLES} ${RULO_README_TXT}
+  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README.txt ${RULO_OPTION_TABLES}
   COMMENT "Writing the release README.txt"
   VERBATIM)
 
@@ -27,14 +30,14 @@ add_custom_command(OUTPUT ${RULO_README_TXT}
 set(RULO_README_WINDOWS_TXT ${CMAKE_BINARY_DIR}/packaging/README-windows.txt)
 add_custom_command(OUTPUT ${RULO_README_WINDOWS_TXT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_SOURCE_DIR}/README.md
+  COMMAND rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${RULO_OPTION_TABLES}
     ${RULO_README_WINDOWS_TXT}
-  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_SOURCE_DIR}/README.md
+  DEPENDS rulo_readme ${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${RULO_OPTION_TABLES}
   COMMENT "Writing the Windows release's README.txt"
   VERBATIM)
 
 # What Debian asks of a package's documentation: the manual page of the launcher (from its template
-# and the README's key tables), the changelog, both compressed without a time stamp, and the
+# and the option tables), the changelog, both compressed without a time stamp, and the
 # copyright file.
 add_executable(rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/manual_page.cpp)
 target_include_directories(rulo_manpage PRIVATE ${CMAKE_SOURCE_DIR}/src)
@@ -43,10 +46,10 @@ set(RULO_MANPAGE ${CMAKE_BINARY_DIR}/packaging/${RULO_PACKAGE_NAME}.6)
 add_custom_command(OUTPUT ${RULO_MANPAGE}.gz
   BYPRODUCTS ${RULO_MANPAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${CMAKE_SOURCE_DIR}/README.md
+  COMMAND rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${RULO_OPTION_TABLES}
     ${RULO_VERSION} "${RULO_RELEASE_DATE}" ${RULO_MANPAGE}
   COMMAND gzip -9nkf ${RULO_MANPAGE}
-  DEPENDS rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${CMAKE_SOURCE_DIR}/README.md
+  DEPENDS rulo_manpage ${CMAKE_CURRENT_LIST_DIR}/${RULO_PACKAGE_NAME}.6.in ${RULO_OPTION_TABLES}
     ${RULO_CHANGELOG}
   COMMENT "Writing the manual page ${RULO_PACKAGE_NAME}(6)"
   VERBATIM)
@@ -64,7 +67,8 @@ add_dependencies(rulo_release_readme rulo_icons)
 
 # The tarball: everything in one folder.
 install(TARGETS rulo_p RUNTIME DESTINATION . COMPONENT demo)
-install(FILES ${CMAKE_BINARY_DIR}/data.rulo ${RULO_README_TXT} DESTINATION . COMPONENT demo)
+install(FILES ${CMAKE_BINARY_DIR}/data.rulo ${RULO_README_TXT} ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .
+  COMPONENT demo)
 
 # The Debian package, relative to the /usr prefix. The launcher names absolute paths only: it
 # depends on neither the caller's PATH nor the caller's folder.

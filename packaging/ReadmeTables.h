@@ -1,4 +1,4 @@
-// What the release texts take from the repository README: its key tables, read row by row.
+// What the release texts take from the option page, docs/watching.md: its key tables, row by row.
 // Plain text helpers shared by the tools that write README.txt and the manual page.
 #pragma once
 #include <string>
@@ -20,7 +20,7 @@ std::vector<std::string> splitLines(const std::string& text);
 std::string trim(const std::string& s);
 std::string withoutBackticks(std::string s);
 
-// The rows of the key tables under "## Command line" and "## Capture ...", in README order.
+// The rows of the key tables under "## Command line" and "## Capture ...", in the page's order.
 std::vector<KeyRow> keyRows(const std::string& readmeText);
 
 // Replaces the first MARKER in TEXT; false when there is none.

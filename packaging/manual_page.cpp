@@ -1,6 +1,6 @@
-// Writes the manual page rulo-p(6) from its template: the keys as the repository README's tables
-// list them and the credits as the show's closing box has them, so neither is kept twice by hand.
-//   rulo_manpage TEMPLATE README.md VERSION DATE OUTPUT
+// Writes the manual page rulo-p(6) from its template: the keys as the option tables of
+// docs/watching.md list them and the credits as the show's closing box has them, so neither is kept twice by hand.
+//   rulo_manpage TEMPLATE docs/watching.md VERSION DATE OUTPUT
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// Text as roff prints it: a backslash is roff's escape, a plain '-' a hyphen (the README's are
+// Text as roff prints it: a backslash is roff's escape, a plain '-' a hyphen (the tables' are
 // minus signs and dashes in options and numbers), and a line opening with '.' or '\'' a request.
 std::string roff(const std::string& text) {
     std::string out;
@@ -57,7 +57,7 @@ std::string creditsBlock() {
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::cerr << "usage: rulo_manpage TEMPLATE README.md VERSION DATE OUTPUT\n";
+        std::cerr << "usage: rulo_manpage TEMPLATE OPTIONS.md VERSION DATE OUTPUT\n";
         return 2;
     }
     std::string text, readmeText;

@@ -1,7 +1,7 @@
 // Writes the release's plain-text README from its template: the credits as the show's closing box
-// has them, and the command-line keys as the repository README's tables list them, so neither is
+// has them, and the command-line keys as the option tables of docs/watching.md list them, so neither is
 // kept twice by hand.
-//   rulo_readme TEMPLATE README.md OUTPUT
+//   rulo_readme TEMPLATE docs/watching.md OUTPUT
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -72,7 +72,7 @@ std::string keysBlock(const std::string& readmeText) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: rulo_readme TEMPLATE README.md OUTPUT\n";
+        std::cerr << "usage: rulo_readme TEMPLATE OPTIONS.md OUTPUT\n";
         return 2;
     }
     std::string text, readmeText;

@@ -63,25 +63,38 @@ start_xvfb
 # --- The tarball.
 unpack "$TARBALL" "the tarball"
 release=$unpacked
-[[ $(LC_ALL=C ls "$release" | tr '\n' ' ') == "README.txt data.rulo rulo_p " ]] || fail "tarball holds: $(ls "$release")"
+[[ $(LC_ALL=C ls "$release" | tr '\n' ' ') == "LICENSE README.txt data.rulo rulo_p " ]] || fail "tarball holds: $(ls "$release")"
 [[ -x $release/rulo_p ]] || fail "rulo_p in the tarball is not executable"
 for text in "rulo_p" "by Ostra" "visuals rulo_p team" "audio our own synthesizer" "info C++ / OpenGL / SDL2" \
     "http://rulo-p.example.org" "Escape" "./rulo_p" "fullscreen" "xres, yres" "capture"; do
     grep -qF -- "$text" "$release/README.txt" || fail "README.txt lacks '$text'"
 done
 ! grep -q '@[A-Z]*@' "$release/README.txt" || fail "README.txt keeps a template marker"
+# mit_licence FILE WHAT: FILE grants the MIT licence of the rulo_p developers.
+mit_licence() {
+    grep -q '^Copyright (c) 2026 the rulo_p developers$' "$1" && grep -q 'Permission is hereby granted, free of charge' "$1" ||
+        fail "$2 is not the project's MIT licence"
+}
+mit_licence "$release/LICENSE" "the tarball's LICENSE"
 ((10#$(wc -L <"$release/README.txt") <= 80)) || fail "README.txt has lines longer than 80 characters"
 EXE=$release/rulo_p
 run_until_escape "$release" "the tarball's rulo_p" fullscreen=false credits=false xres=640 yres=480
 [[ $WIN_SIZE == 640x480 ]] || fail "the tarball's rulo_p opened a $WIN_SIZE window, expected 640x480"
-echo "ok: the tarball unpacks into $(basename "$release") with rulo_p, data.rulo, README.txt; the show runs there"
+echo "ok: the tarball unpacks into $(basename "$release") with rulo_p, data.rulo, README.txt, LICENSE; the show runs there"
 
 # --- The site's tarball: one folder that a web server serves as it is (the browser tests play it).
 if [[ -n $WEB ]]; then
     unpack "$WEB" "the site's tarball"
     site=$unpacked
-    for file in index.html page.js page.css rulo_p.js rulo_p.wasm data.rulo; do
+    for file in index.html page.js page.css rulo_p.js rulo_p.wasm data.rulo LICENSE; do
         [[ -f $site/$file ]] || fail "the site's tarball lacks $file"
+    done
+    mit_licence "$site/LICENSE" "the site's LICENSE"
+    # What the module links in statically, each with its own terms.
+    for licence in "zlib:Jean-loup Gailly and Mark Adler" "libpng:PNG Reference Library License" "mpg123:LESSER GENERAL PUBLIC LICENSE" \
+        "glu-tessellator:SGI FREE SOFTWARE LICENSE B" "emscripten:system/lib/libc/musl"; do
+        file=$site/licenses/${licence%%:*}.txt
+        grep -qF -- "${licence#*:}" "$file" 2>/dev/null || fail "the site's tarball lacks ${file#"$site/"} with '${licence#*:}'"
     done
     cmp -s "$site/data.rulo" "$release/data.rulo" || fail "the site's data.rulo is not the release's"
     executable=$(find "$site" -type f -perm /111)
@@ -144,6 +157,8 @@ done
 [[ $(zcat "/usr/share/doc/$PACKAGE/changelog.gz" | head -n 1) == "$PACKAGE ($version) "* ]] ||
     fail "the changelog's newest entry is not $PACKAGE ($version)"
 grep -q '^Copyright: ' "/usr/share/doc/$PACKAGE/copyright" || fail "no Copyright field in /usr/share/doc/$PACKAGE/copyright"
+grep -q '^License: Expat$' "/usr/share/doc/$PACKAGE/copyright" && grep -q 'Permission is hereby granted, free of charge' \
+    "/usr/share/doc/$PACKAGE/copyright" || fail "/usr/share/doc/$PACKAGE/copyright does not grant the MIT (Expat) licence"
 echo "ok: man 6 $PACKAGE shows the keys and credits of $version; changelog and copyright installed"
 
 # Another folder, with a data.rulo that would fail the show if it were read. The last argument

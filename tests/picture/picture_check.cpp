@@ -9,7 +9,6 @@
 // differently where an edge meets a pixel's centre; STRAY_PER_MILLE and STRAY_LEVELS let that many
 // cells in a thousand, over the whole run, move past the tolerance, by at most STRAY_LEVELS each.
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,22 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "CellSignature.h"
 #include "platform/Exception.h"
-#include "platform/ImageCodec.h"
-#include "platform/MemoryStream.h"
 
 namespace {
 
-constexpr int Columns = 16;
-constexpr int Rows = 12;
-constexpr int Cells = Columns * Rows;
-// llvmpipe draws the same pixels on every run of one machine; another CPU may round a few pixel
-// values differently, which moves a cell's mean by a fraction of a level. A one-pixel shift of an
-// edge in the 640 x 480 virtual space moves the cells it crosses by several levels.
-constexpr int Tolerance = 2;
+using picture::Cells;
+using picture::Columns;
+using picture::Rows;
+using picture::Signature;
+using picture::Tolerance;
 constexpr const char* UpdateCommand = "RULO_UPDATE_PICTURES=1 ctest --test-dir build -L picture";
-
-using Signature = std::array<std::array<uint8_t, 3>, Cells>;
 
 struct Capture {
     int width = 0;
@@ -48,32 +42,6 @@ std::string framePath(const std::string& dir, int k) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06d.png", k);
     return dir + name;
-}
-
-// Cell means, rounded to whole levels. Cell edges fall on whole pixels when the window's sides are
-// multiples of the grid; otherwise a pixel belongs to the cell its top-left corner lies in.
-Signature signatureOf(const std::string& path, int& width, int& height) {
-    prcore::MemoryStream stream(path.c_str());
-    prcore::Bitmap bitmap;
-    bitmap.load(stream, path);
-    width = bitmap.width();
-    height = bitmap.height();
-    std::array<std::array<double, 3>, Cells> sum{};
-    std::array<int, Cells> count{};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = bitmap.pixels()[static_cast<size_t>(y) * width + x];
-            const int cell = (y * Rows / height) * Columns + x * Columns / width;
-            sum[cell][0] += (p >> 16) & 255;
-            sum[cell][1] += (p >> 8) & 255;
-            sum[cell][2] += p & 255;
-            ++count[cell];
-        }
-    Signature signature{};
-    for (int c = 0; c < Cells; ++c)
-        for (int i = 0; i < 3; ++i)
-            signature[c][i] = static_cast<uint8_t>(count[c] ? std::lround(sum[c][i] / count[c]) : 0);
-    return signature;
 }
 
 // One line a frame: the cells row by row as rrggbb, a run of equal cells as rrggbb*N; a frame equal to
@@ -217,8 +185,7 @@ int compare(const Capture& stored, const Capture& now, const StrayAllowance& all
         std::string cells;
         int count = 0, worst = 0;
         for (int c = 0; c < Cells; ++c) {
-            int delta = 0;
-            for (int i = 0; i < 3; ++i) delta = std::max(delta, std::abs(now.frames[k][c][i] - stored.frames[k][c][i]));
+            const int delta = picture::cellDelta(now.frames[k], stored.frames[k], c);
             if (delta <= Tolerance) continue;
             ++strayCells;
             strayWorst = std::max(strayWorst, delta);
@@ -304,7 +271,7 @@ int main(int argc, char** argv) {
     try {
         for (int k = 0; k < frames; ++k) {
             int width = 0, height = 0;
-            now.frames.push_back(signatureOf(framePath(dir, k), width, height));
+            now.frames.push_back(picture::signatureOf(framePath(dir, k), width, height));
             if (k == 0) {
                 now.width = width;
                 now.height = height;

@@ -46,6 +46,13 @@
         return words;
     }
 
+    // A page is almost never 4:3, as the desktop's window is: unless the address says otherwise, the picture
+    // keeps its shape with black bars. The word goes last, and the first word of a key wins.
+    function withPageDefaults(words) {
+        if (!words.some((word) => /^aspect=./.test(word))) words.push('aspect=keep');
+        return words;
+    }
+
     // --- The message overlay: one box at a time, the rest wait their turn. The show never waits
     // for an answer.
     const pending = [];
@@ -238,7 +245,7 @@
         canvas.focus();
         audioContext.resume().catch(() => {});
         try {
-            module.callMain(showArguments(location.search));
+            module.callMain(withPageDefaults(showArguments(location.search)));
         } catch (e) {
             // A normal end arrives through ruloEnded; anything thrown here is a fault of the module.
             if (e && e.name === 'ExitStatus') return;

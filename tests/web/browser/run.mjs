@@ -33,10 +33,10 @@ function check(condition, text) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// One case: its own server (with the answers it replaces) and its own browser.
-async function withPage({ query = '', overrides = {}, before = null }, body) {
+// One case: its own server (with the answers it replaces) and its own browser, its window `size` big.
+async function withPage({ query = '', overrides = {}, before = null, size = null }, body) {
     const server = await startServer(site, overrides);
-    const browser = await launchBrowser();
+    const browser = await launchBrowser(size ?? {});
     try {
         const { page, lines } = await openPage(browser, server.url, query, before);
         return await body(page, lines);
@@ -192,6 +192,153 @@ async function soundInStep() {
     });
 }
 
+// --- The page as a first-time viewer meets it, on a laptop's page and on a phone held upright.
+const pageSizes = [{ width: 1024, height: 625 }, { width: 390, height: 844 }];
+
+// Statistics of rectangles of a PNG screenshot, worked out in the page (its browser decodes PNG): for each
+// {x, y, width, height}, the brightest channel of any pixel and the share of pixels with a channel over 24.
+async function regions(page, png, rects) {
+    return page.evaluate(async (data, rects) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + data;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return rects.map((r) => {
+            const x = Math.max(0, Math.floor(r.x)), y = Math.max(0, Math.floor(r.y));
+            const w = Math.max(1, Math.min(image.width - x, Math.round(r.width)));
+            const h = Math.max(1, Math.min(image.height - y, Math.round(r.height)));
+            const pixels = context.getImageData(x, y, w, h).data;
+            let brightest = 0, lit = 0;
+            for (let i = 0; i < pixels.length; i += 4) {
+                const top = Math.max(pixels[i], pixels[i + 1], pixels[i + 2]);
+                brightest = Math.max(brightest, top);
+                if (top > 24) lit++;
+            }
+            return { brightest, lit: lit / (w * h) };
+        });
+    }, png, rects);
+}
+
+// Where the show puts its 640 x 480 picture in a page of `size` with aspect=keep: the largest centred 4:3
+// rectangle, as the desktop's window does.
+function keptPicture({ width, height }) {
+    if (width * 3 > height * 4) {
+        const w = Math.floor(height * 4 / 3);
+        return { x: Math.floor((width - w) / 2), y: 0, width: w, height };
+    }
+    const h = Math.floor(width * 3 / 4);
+    return { x: 0, y: Math.floor((height - h) / 2), width, height: h };
+}
+
+// The bars beside (or above and below) a kept picture, less a pixel at their inner edge.
+function barsOf(size, picture) {
+    if (picture.x > 0) {
+        return [{ x: 0, y: 0, width: picture.x - 1, height: size.height },
+                { x: picture.x + picture.width + 1, y: 0, width: size.width - picture.x - picture.width - 1, height: size.height }];
+    }
+    return [{ x: 0, y: 0, width: size.width, height: picture.y - 1 },
+            { x: 0, y: picture.y + picture.height + 1, width: size.width, height: size.height - picture.y - picture.height - 1 }];
+}
+
+// The picture keeps its 4:3 shape by default, with black bars where the page is wider or taller; with
+// aspect=stretch it covers the whole page. The show plays the clouds part, whose sky fills its picture.
+// The full-screen button, outside the picture's reach in the test, is left out of the bars.
+function pictureShapeCase(size) {
+    return async () => {
+        const picture = keptPicture(size);
+        const bars = barsOf(size, picture);
+        const button = { x: size.width - 60, y: 0, width: 60, height: 60 };
+        const outsideButton = (r) => r.x + r.width <= button.x || r.y >= button.height;
+        const barRects = bars.flatMap((r) => outsideButton(r) ? [r] : [
+            { x: r.x, y: button.height, width: r.width, height: r.height - button.height },
+            { x: r.x, y: r.y, width: Math.min(r.width, button.x - r.x), height: button.height }]).filter((r) => r.width > 0 && r.height > 0);
+        const inside = { x: picture.x + 2, y: picture.y + 2, width: picture.width - 4, height: picture.height - 4 };
+        const shot = async (query) => withPage({ query, size }, async (page) => {
+            await play(page);
+            await sleep(2500);
+            check(await state(page) === 'playing', `the show is ${await state(page)}, not playing`);
+            const png = await page.screenshot({ encoding: 'base64' });
+            return regions(page, png, [inside, ...barRects]);
+        });
+        const kept = await shot('?start=30000');
+        check(kept[0].lit > 0.9, `by default the picture (${JSON.stringify(inside)}) is ${(kept[0].lit * 100).toFixed(0)} % lit, not the sky`);
+        kept.slice(1).forEach((bar, i) => check(bar.brightest <= 8,
+            `by default the bar ${JSON.stringify(barRects[i])} is not black (brightest ${bar.brightest}): the picture is stretched`));
+        const stretched = await shot('?start=30000&aspect=stretch');
+        stretched.slice(1).forEach((bar, i) => check(bar.lit > 0.9,
+            `with aspect=stretch the bar's place ${JSON.stringify(barRects[i])} is ${(bar.lit * 100).toFixed(0)} % lit, not the picture`));
+        return `kept: picture ${picture.width} x ${picture.height} at (${picture.x}, ${picture.y}), bars black; stretched: the page covered`;
+    };
+}
+
+// A long failure message wraps inside the page's box, and the box stays on the screen. data.rulo cut after
+// its first kilobyte keeps its index but not the compressed block the index declares, which the show
+// reports in one line of well over a hundred characters.
+function longMessageCase(size) {
+    const cut = () => fs.readFileSync(path.join(site, 'data.rulo')).subarray(0, 1024);
+    return async () => withPage({ size, overrides: { '/data.rulo': { body: cut() } } }, async (page) => {
+        let end = await waitForState(page, ['ready', 'failed'], 60);
+        if (end === 'ready') {
+            await page.click('#play');
+            end = await waitForState(page, ['ended', 'failed'], 60);
+        }
+        check(end === 'failed', `the page ended in state ${end}, not failed`);
+        const box = await page.evaluate(() => {
+            const text = document.getElementById('message-text');
+            const rect = document.querySelector('#message .box').getBoundingClientRect();
+            const lineHeight = parseFloat(getComputedStyle(text).lineHeight);
+            return { text: text.textContent, scrollWidth: text.scrollWidth, clientWidth: text.clientWidth,
+                     lines: Math.round(text.scrollHeight / lineHeight), left: rect.left, right: rect.right, top: rect.top,
+                     bottom: rect.bottom, pageWidth: innerWidth, pageHeight: innerHeight };
+        });
+        const longest = Math.max(...box.text.split('\n').map((line) => line.length));
+        check(longest > 100, `the message's longest line has ${longest} characters: too short to test wrapping`);
+        check(box.scrollWidth <= box.clientWidth, `the message runs ${box.scrollWidth - box.clientWidth} px past its box`);
+        check(box.left >= 0 && box.top >= 0 && box.right <= box.pageWidth && box.bottom <= box.pageHeight,
+              `the box (${box.left}, ${box.top}) - (${box.right}, ${box.bottom}) leaves the ${box.pageWidth} x ${box.pageHeight} page`);
+        check(box.lines > box.text.split('\n').length, `the message's ${longest}-character line did not wrap (${box.lines} lines)`);
+        return `a ${longest}-character line wraps into ${box.lines} lines of a ${Math.round(box.right - box.left)} px box`;
+    });
+}
+
+// The full-screen button's icon is drawn by the page (an SVG of four corners), not a glyph a font may lack:
+// the button holds no text, and its icon lights the corners of its frame but not the middle of an edge
+// or the centre, as a missing glyph's empty box would.
+function fullscreenIconCase(size) {
+    return async () => withPage({ query: '?start=30000', size }, async (page) => {
+        await play(page);
+        await sleep(1000);
+        const icon = await page.evaluate(() => {
+            const button = document.getElementById('fullscreen');
+            const svg = button.querySelector('svg');
+            const r = svg ? svg.getBoundingClientRect() : null;
+            return { text: button.textContent.trim(), hidden: button.hidden,
+                     box: r && { x: r.left, y: r.top, width: r.width, height: r.height } };
+        });
+        check(!icon.hidden, 'the full-screen button is hidden while the show plays');
+        check(icon.text === '', `the full-screen button shows text, ${JSON.stringify(icon.text)}, which a font may lack`);
+        check(icon.box && icon.box.width >= 12 && icon.box.height >= 12, `the button's icon is ${JSON.stringify(icon.box)}`);
+        // Hovered, the button shows at full strength, white on its dark ground.
+        await page.hover('#fullscreen');
+        await sleep(500);
+        const png = await page.screenshot({ encoding: 'base64' });
+        const at = (u, v) => ({ x: icon.box.x + (u / 24) * icon.box.width - 1, y: icon.box.y + (v / 24) * icon.box.height - 1,
+                                width: 3, height: 3 });
+        const corners = [at(3, 6), at(6, 3), at(18, 3), at(21, 6), at(21, 18), at(18, 21), at(6, 21), at(3, 18)];
+        const gaps = [at(12, 3), at(21, 12), at(12, 21), at(3, 12), at(12, 12)];
+        const seen = await regions(page, png, [...corners, ...gaps]);
+        seen.slice(0, corners.length).forEach((s, i) => check(s.brightest >= 200,
+            `the icon's corner stroke at ${JSON.stringify(corners[i])} is not drawn (brightest ${s.brightest})`));
+        seen.slice(corners.length).forEach((s, i) => check(s.brightest < 160,
+            `the icon lights ${JSON.stringify(gaps[i])} (brightest ${s.brightest}), which four corners leave dark`));
+        return `an SVG icon of ${Math.round(icon.box.width)} x ${Math.round(icon.box.height)} px: its corners drawn, its edges' middles and centre dark`;
+    });
+}
+
 // Failures, each with the message the page must show.
 function truncatedData() {
     const data = fs.readFileSync(path.join(site, 'data.rulo'));
@@ -253,6 +400,11 @@ const cases = [
     ['pictures', pictures],
     ['sound in step', soundInStep],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
+    ...pageSizes.flatMap((size) => {
+        const at = `${size.width} x ${size.height}`;
+        return [[`page ${at}: picture shape`, pictureShapeCase(size)], [`page ${at}: long message`, longMessageCase(size)],
+                [`page ${at}: full-screen icon`, fullscreenIconCase(size)]];
+    }),
 ];
 
 let passed = 0;
