@@ -1,6 +1,7 @@
 // Inside the sound layer: the streams' shared list, the lock that guards it and the mix, shared by
 // the stream code and the output below it (SDL's audio device, or a page's Web Audio).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -27,5 +28,10 @@ void mixLocked(int16_t* out, int frames);
 // Frames mixed for the output but not yet heard; 0 without a device. Caller holds the output mutex.
 // Each output defines it.
 int64_t heldFramesLocked();
+// Whether the output's device has taken its first block, and when (`at`), for waitForSteadyOutput.
+// An output with nothing to wait for (no device, or a page's, which must never block) says NoDevice.
+// Caller holds the output mutex. Each output defines it.
+enum class FirstTake { NoDevice, NotYet, Taken };
+FirstTake firstTakeLocked(std::chrono::steady_clock::time_point& at);
 
 }  // namespace platform::sound

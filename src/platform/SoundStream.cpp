@@ -312,4 +312,29 @@ std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, 
     return std::make_unique<Mp3Stream>(std::move(decoder));
 }
 
+bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> lock(output().mutex);
+            std::chrono::steady_clock::time_point firstTake;
+            switch (sound::firstTakeLocked(firstTake)) {
+                case sound::FirstTake::NoDevice: return true;
+                case sound::FirstTake::Taken:
+                    if (now - firstTake >= std::chrono::milliseconds(steadyMs)) return true;
+                    break;
+                case sound::FirstTake::NotYet: break;
+            }
+        }
+        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int64_t SoundStream::heldFrames() {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    return sound::heldFramesLocked();
+}
+
 }  // namespace platform

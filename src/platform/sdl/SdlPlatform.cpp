@@ -287,10 +287,6 @@ MessageBoxAnswer messageBox(const std::string& text, const std::string& caption,
     return yesNo ? IdNo : IdOk;
 }
 
-bool messageBoxesWait() { return true; }
-
-std::string unexplainedFailure(const std::string& text) { return text; }
-
 void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void yieldThread() { std::this_thread::yield(); }
@@ -298,22 +294,5 @@ void yieldThread() { std::this_thread::yield(); }
 double monotonicMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-void runFrames(std::function<bool()> frame, std::function<void()> done) {
-    while (frame()) {
-    }
-    done();
-}
-
-void runEnded(int) {}
-
-void atExit(void (*work)()) { std::atexit(work); }
-
-void endProcess(int status) {
-    std::fflush(nullptr);
-    std::exit(status);
-}
-
-bool threadsAvailable() { return true; }
 
 }  // namespace platform

@@ -78,6 +78,14 @@ void deviceCallback(void*, Uint8* buffer, int bytes) {
 
 int64_t sound::heldFramesLocked() { return deviceHeldFrames(); }
 
+sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point& at) {
+    const Device& out = device();
+    if (out.id == 0) return FirstTake::NoDevice;
+    if (out.lastBlockFrames == 0) return FirstTake::NotYet;
+    at = out.firstBlockAt;
+    return FirstTake::Taken;
+}
+
 bool SoundStream::initOutput(int rate) {
     sound::Output& out = output();
     if (out.open) return true;
@@ -130,26 +138,6 @@ void SoundStream::shutdownOutput() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     out.open = false;
-}
-
-bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        {
-            std::lock_guard<std::mutex> lock(output().mutex);
-            const Device& out = device();
-            if (out.id == 0) return true;
-            if (out.lastBlockFrames != 0 && now - out.firstBlockAt >= std::chrono::milliseconds(steadyMs)) return true;
-        }
-        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-int64_t SoundStream::heldFrames() {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    return deviceHeldFrames();
 }
 
 double SoundStream::outputLatencyMs() {

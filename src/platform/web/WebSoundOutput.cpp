@@ -124,12 +124,7 @@ void SoundStream::shutdownOutput() {
 
 // The context's clock runs steadily from the moment it plays, and the schedule is ours: there is
 // nothing to wait for (and a page must never block).
-bool SoundStream::waitForSteadyOutput(int, int) { return true; }
-
-int64_t SoundStream::heldFrames() {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    return sound::heldFramesLocked();
-}
+sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point&) { return FirstTake::NoDevice; }
 
 double SoundStream::outputLatencyMs() {
     std::lock_guard<std::mutex> lock(output().mutex);

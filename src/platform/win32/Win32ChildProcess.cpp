@@ -6,22 +6,11 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Exception.h"
+#include "platform/win32/Win32Error.h"
 
 namespace platform {
 
 namespace {
-
-std::string errorText(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
 
 // One argument as the C runtime's parser reads it back: quoted when it has a blank, a tab or a
 // quote (or is empty); backslashes doubled only where they precede a quote.
@@ -84,12 +73,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     HANDLE log = CreateFileA(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE)
-        PRCORE_THROW("Cannot write the log file '" + logPath + "': " + errorText(GetLastError()));
+        PRCORE_THROW("Cannot write the log file '" + logPath + "': " + windowsErrorText(GetLastError()));
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         const DWORD error = GetLastError();
         CloseHandle(log);
-        PRCORE_THROW(what + errorText(error));
+        PRCORE_THROW(what + windowsErrorText(error));
     }
     // Only the child's end is inherited; ours must not keep its input open in the child.
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
@@ -109,7 +98,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     CloseHandle(log);
     if (!started) {
         CloseHandle(writeEnd);
-        PRCORE_THROW(what + errorText(error));
+        PRCORE_THROW(what + windowsErrorText(error));
     }
     CloseHandle(process.hThread);
     pid_ = valueOf(process.hProcess);

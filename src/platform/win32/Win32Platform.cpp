@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/win32/Win32Error.h"
 
 namespace platform {
 
@@ -39,18 +40,6 @@ HHOOK keyboardHook = nullptr;
 const EventHandlers* pumping = nullptr;
 // Ctrl+C or Ctrl+Break in the console the show was started from: a close like the window's.
 volatile LONG consoleClose = 0;
-
-std::string lastErrorText(DWORD code = GetLastError()) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
-}
 
 void restoreDisplayMode() {
     if (modeChanged) ChangeDisplaySettingsA(nullptr, 0);
@@ -117,7 +106,7 @@ LRESULT CALLBACK keyboardProcedure(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool fail(std::string& error, const std::string& what) {
-    error = what + ": " + lastErrorText();
+    error = what + ": " + windowsErrorText(GetLastError());
     return false;
 }
 
@@ -332,10 +321,6 @@ MessageBoxAnswer messageBox(const std::string& text, const std::string& caption,
     return (flags & 0xF) == MbYesNo ? IdNo : IdOk;
 }
 
-bool messageBoxesWait() { return true; }
-
-std::string unexplainedFailure(const std::string& text) { return text; }
-
 void sleepMs(uint32_t ms) { Sleep(ms); }
 
 void yieldThread() { Sleep(0); }
@@ -350,22 +335,5 @@ double monotonicMs() {
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
 }
-
-void runFrames(std::function<bool()> frame, std::function<void()> done) {
-    while (frame()) {
-    }
-    done();
-}
-
-void runEnded(int) {}
-
-void atExit(void (*work)()) { std::atexit(work); }
-
-void endProcess(int status) {
-    std::fflush(nullptr);
-    std::exit(status);
-}
-
-bool threadsAvailable() { return true; }
 
 }  // namespace platform

@@ -98,6 +98,14 @@ std::string waveOutError(MMRESULT code) {
 
 int64_t sound::heldFramesLocked() { return deviceHeldFrames(); }
 
+sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point& at) {
+    const Device& out = device();
+    if (!out.handle) return FirstTake::NoDevice;
+    if (out.framesWritten == 0) return FirstTake::NotYet;
+    at = out.firstBlockAt;
+    return FirstTake::Taken;
+}
+
 bool SoundStream::initOutput(int rate) {
     sound::Output& out = output();
     if (out.open) return true;
@@ -167,26 +175,6 @@ void SoundStream::shutdownOutput() {
         out.device = false;
     }
     out.open = false;
-}
-
-bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        {
-            std::lock_guard<std::mutex> lock(output().mutex);
-            const Device& d = device();
-            if (!d.handle) return true;
-            if (d.framesWritten > 0 && now - d.firstBlockAt >= std::chrono::milliseconds(steadyMs)) return true;
-        }
-        if (now - start >= std::chrono::milliseconds(timeoutMs)) return false;
-        Sleep(5);
-    }
-}
-
-int64_t SoundStream::heldFrames() {
-    std::lock_guard<std::mutex> lock(output().mutex);
-    return deviceHeldFrames();
 }
 
 double SoundStream::outputLatencyMs() {
