@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         limit(master.left, master.right, 0.79f);
         progress.report(0.7);
 
-        synth::writeMp3(argv[1], master.left, master.right, 256, [&](double f) { progress.report(0.7 + 0.3 * f); });
+        // 224 kbit/s keeps the Windows release zip under 10 MB with the program beside the data.
+        synth::writeMp3(argv[1], master.left, master.right, 224, [&](double f) { progress.report(0.7 + 0.3 * f); });
         progress.report(1.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rulo_synth: %s\n", e.what());
