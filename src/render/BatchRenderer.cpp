@@ -45,7 +45,9 @@ void BatchRenderer::end() {
             strokeSegment(lineVertices_[segments_[i]], lineVertices_[segments_[i + 1]], style_, primitive_.vertices,
                           primitive_.indices);
     }
-    if (!primitive_.indices.empty()) place();
+    if (primitive_.indices.empty()) return;
+    if (watcher_) watcher_->placed(primitive_, lines_);
+    place();
 }
 
 // A primitive has to be drawn after every batch that may touch the same pixels (or at the end of

@@ -11,6 +11,7 @@
 #include "render/CoverageGrid.h"
 #include "render/LineStroke.h"
 #include "render/PrimitiveAssembler.h"
+#include "render/PrimitiveWatcher.h"
 #include "render/RenderBackend.h"
 #include "render/Renderer.h"
 
@@ -42,6 +43,8 @@ public:
     // renderer could make of the same triangles, though overlaps may then come out in another order.
     // For measuring what keeping the order costs; on by default.
     void setKeepOrder(bool keep) { keepOrder_ = keep; }
+    // Shows every primitive to `watcher` (none: nullptr) as it is placed; it must outlive the drawing.
+    void setWatcher(PrimitiveWatcher* watcher) { watcher_ = watcher; }
 
     // Batches held at most before they are all drawn.
     static constexpr size_t MaxBatches = CoverageGrid::MaxBatch + 1;
@@ -63,6 +66,7 @@ private:
     int32_t boundTexture_ = -1;
     StrokeStyle style_;
     bool keepOrder_ = true;
+    PrimitiveWatcher* watcher_ = nullptr;
     // The current colour and texture coordinates, taken by every vertex.
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
     std::map<const Image*, int32_t> textures_;
