@@ -1,0 +1,281 @@
+// rulo_pixels: plays the whole show as rulo_bench does (stepped frame clock, no pause, drawn with
+// OpenGL) and, for each part's heaviest frame (the most triangle area in window pixels), counts
+// where its pixels go: per kind of triangle (sprites, fills, line cores, line fringes) the pixels
+// touched, those that cannot change anything (blended at alpha 0), those that change the picture
+// and those a later opaque pixel of the frame covers again; and the overdraw over a 4 x 4 grid.
+//   rulo_pixels [xres=W yres=H] [fps=N] [until=PART] [dump=PREFIX]
+// (run where data.rulo is); dump=PREFIX writes both pictures of each frame, PREFIX<part>.census.ppm
+// and PREFIX<part>.gl.ppm. The counts come from the frame's primitives rasterised again on the
+// CPU; the line "against OpenGL" says how many pixels of that picture differ from what llvmpipe drew.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PixelCensus.h"
+#include "app/FrameLoop.h"
+#include "app/Settings.h"
+#include "display/Keyboard.h"
+#include "display/WindowDisplay.h"
+#include "parts/PartManager.h"
+#include "platform/Exception.h"
+#include "platform/SoundStream.h"
+#include "platform/TickSource.h"
+#include "render/BatchRenderer.h"
+#include "render/GLBackend.h"
+#include "render/Tessellator.h"
+#include "resources/Archive.h"
+#include "resources/FileSystem.h"
+#include "show/ShowParts.h"
+#include "time/Clock.h"
+
+namespace {
+
+// The finale in two, as the bench splits it: its ants, then the plain white and black screens.
+constexpr int Segments = 6;
+const char* const segmentNames[Segments] = {"lead-in", "clouds", "boxes", "tiles", "finale, ants", "finale, plain"};
+
+struct KeptFrame {
+    double area = -1;  // triangle area in window pixels
+    uint64_t frame = 0;
+    int32_t partMs = 0;
+    std::vector<FrameEvent> events;
+    std::vector<uint8_t> drawn;  // what OpenGL drew, RGB rows from the top
+};
+
+// Sees the frame twice: every primitive as the core places it, and every clear and texture on its
+// way to the real backend.
+class FrameTap : public PrimitiveWatcher, public RenderBackend {
+public:
+    explicit FrameTap(std::unique_ptr<RenderBackend> inner) : inner_(std::move(inner)) {}
+
+    void placed(const TriangleBatch& primitive, bool line) override {
+        FrameEvent& event = next();
+        event.clear = false;
+        event.primitive = primitive;
+        event.line = line;
+        const float across = across_, down = down_;
+        const std::vector<uint32_t>& ix = primitive.indices;
+        for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+            const BatchVertex &a = primitive.vertices[ix[t]], &b = primitive.vertices[ix[t + 1]],
+                              &c = primitive.vertices[ix[t + 2]];
+            area_ += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) * 0.5 * across * down;
+        }
+    }
+    void pixelScale(float& across, float& down) override {
+        inner_->pixelScale(across, down);
+        across_ = across;
+        down_ = down;
+    }
+    void clear(float r, float g, float b) override {
+        FrameEvent& event = next();
+        event.clear = true;
+        event.r = r, event.g = g, event.b = b;
+        area_ += 640.0 * 480.0 * across_ * down_;
+        inner_->clear(r, g, b);
+    }
+    int32_t createTexture(const Image& image) override {
+        const int32_t name = inner_->createTexture(image);
+        if (name >= 0) {
+            if (textures_.size() <= static_cast<size_t>(name)) textures_.resize(static_cast<size_t>(name) + 1, nullptr);
+            textures_[static_cast<size_t>(name)] = &image;
+        }
+        return name;
+    }
+    void draw(const TriangleBatch& batch) override { inner_->draw(batch); }
+
+    // The frame so far, and its area; begin() starts the next one.
+    double area() const { return area_; }
+    void keep(KeptFrame& into) const { into.events.assign(events_.begin(), events_.begin() + static_cast<long>(used_)); }
+    void begin() {
+        used_ = 0;
+        area_ = 0;
+    }
+    const std::vector<const Image*>& textures() const { return textures_; }
+
+private:
+    FrameEvent& next() {
+        if (used_ == events_.size()) events_.emplace_back();
+        return events_[used_++];
+    }
+    std::unique_ptr<RenderBackend> inner_;
+    std::vector<FrameEvent> events_;
+    size_t used_ = 0;
+    double area_ = 0;
+    float across_ = 1, down_ = 1;
+    std::vector<const Image*> textures_;
+};
+
+// Presents through the window; before that keeps the frame when it is its part's heaviest so far,
+// with what OpenGL drew of it.
+class KeepingDisplay : public Display {
+public:
+    KeepingDisplay(Display& inner, FrameTap& tap, int width, int height)
+        : inner_(inner), tap_(tap), width_(width), height_(height) {}
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    bool closeRequested() override { return inner_.closeRequested(); }
+    bool isFullscreen() override { return inner_.isFullscreen(); }
+    void setFullscreen(bool fullscreen) override { inner_.setFullscreen(fullscreen); }
+    void present() override {
+        uint32_t part = PartManager::instance().current();
+        const int32_t partMs = Clock::instance().elapsedMs();
+        if (part == 4 && partMs >= 7290) part = 5;
+        if (part < Segments && tap_.area() > kept[part].area) {
+            KeptFrame& k = kept[part];
+            k.area = tap_.area();
+            k.frame = frames_;
+            k.partMs = partMs;
+            tap_.keep(k);
+            std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            k.drawn.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
+            for (int y = 0; y < height_; ++y)
+                for (int x = 0; x < width_; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        k.drawn[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c)] =
+                            rgba[(static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)];
+        }
+        inner_.present();
+        tap_.begin();
+        ++frames_;
+    }
+
+    KeptFrame kept[Segments];
+
+private:
+    Display& inner_;
+    FrameTap& tap_;
+    int width_, height_;
+    uint64_t frames_ = 0;
+};
+
+double share(uint64_t part, uint64_t whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+
+void writePpm(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) throw prcore::Exception("rulo_pixels: cannot write " + path);
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::fwrite(rgb.data(), 1, rgb.size(), out);
+    std::fclose(out);
+}
+
+void report(const char* name, const KeptFrame& frame, const std::vector<const Image*>& textures, int width,
+            int height, const std::string& dump) {
+    const Census census = takeCensus(frame.events, textures, width, height);
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    uint64_t triangles = 0, touched = 0, changed = 0, hidden = 0, transparent = 0;
+    for (const KindCount& k : census.kinds) {
+        triangles += k.triangles;
+        touched += k.touched;
+        changed += k.changed;
+        hidden += k.hidden;
+        transparent += k.transparent;
+    }
+    std::printf("\n%s: heaviest frame %llu (part time %d ms), %dx%d, %llu triangles, %.2f pixels touched a pixel\n", name,
+                static_cast<unsigned long long>(frame.frame), frame.partMs, width, height,
+                static_cast<unsigned long long>(triangles), static_cast<double>(touched) / pixels);
+    std::printf("  %-13s %9s %11s %7s %12s %8s %8s %8s\n", "kind", "triangles", "touched", "share", "alpha 0", "changed",
+                "opaque", "hidden");
+    for (int k = 0; k < PixelKinds; ++k) {
+        const KindCount& c = census.kinds[static_cast<size_t>(k)];
+        if (!c.triangles) continue;
+        std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %7.1f%% %7.1f%%\n", kindName(static_cast<PixelKind>(k)),
+                    static_cast<unsigned long long>(c.triangles), static_cast<unsigned long long>(c.touched),
+                    share(c.touched, touched), share(c.transparent, c.touched), share(c.changed, c.touched),
+                    share(c.opaque, c.touched), share(c.hidden, c.touched));
+    }
+    std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %8s %7.1f%%\n", "all", static_cast<unsigned long long>(triangles),
+                static_cast<unsigned long long>(touched), 100.0, share(transparent, touched), share(changed, touched), "",
+                share(hidden, touched));
+    std::printf("  overdraw by region (fragments touched / changed per pixel), 4 x 4 from the top left:\n");
+    for (int y = 0; y < Census::Grid; ++y) {
+        std::printf("   ");
+        for (int x = 0; x < Census::Grid; ++x) {
+            const auto cell = static_cast<size_t>(y * Census::Grid + x);
+            const double p = static_cast<double>(census.pixels[cell]);
+            std::printf("  %5.2f / %4.2f", static_cast<double>(census.touched[cell]) / p, static_cast<double>(census.changed[cell]) / p);
+        }
+        std::printf("\n");
+    }
+    size_t differing = 0;
+    int largest = 0;
+    for (size_t i = 0; i < census.picture.size(); i += 3) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(census.picture[i + c] - frame.drawn[i + c]));
+        differing += d > 2;
+        largest = std::max(largest, d);
+    }
+    if (!dump.empty()) {
+        writePpm(dump + name + ".census.ppm", census.picture, width, height);
+        writePpm(dump + name + ".gl.ppm", frame.drawn, width, height);
+    }
+    std::printf("  against OpenGL: %zu pixels (%.3f%%) differ by more than 2 levels, by up to %d\n", differing,
+                100.0 * static_cast<double>(differing) / pixels, largest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
+    Settings settings(line.c_str());
+    const int width = settings.has("xres") ? settings.getInt("xres") : 1024;
+    const int height = settings.has("yres") ? settings.getInt("yres") : 768;
+    const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
+    const int untilPart = settings.has("until") ? settings.getInt("until") : 5;
+    const std::string dump = settings.getString("dump");
+    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000 || untilPart < 1 || untilPart > 5) {
+        std::fprintf(stderr, "rulo_pixels: bad xres, yres, fps or until\n");
+        return 2;
+    }
+    try {
+        platform::FrameRateTickSource ticks(static_cast<uint32_t>(fps));
+        platform::setTickSource(&ticks);
+        platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
+        auto* archive = new Archive("data.rulo");
+        FileSystem::instance().addOpener(archive);
+        auto* window = new WindowDisplay(width, height);
+        auto* tap = new FrameTap(std::make_unique<GLBackend>());
+        auto* renderer = new BatchRenderer(std::unique_ptr<RenderBackend>(tap));
+        renderer->setWatcher(tap);
+        installKeyboard();
+        Clock::instance().setScale(71.0f);
+        window->setFullscreen(false);
+        window->open();
+        tessInit();
+        std::vector<Part*> parts;
+        startShowParts(renderer, parts);
+        PartManager& manager = PartManager::instance();
+        KeepingDisplay display(*window, *tap, width, height);
+        tap->begin();
+        for (;;) {
+            advanceSchedule(manager);
+            if (scheduleIndex >= untilPart) break;
+            manager.renderCurrent();
+            display.present();
+        }
+        std::printf("rulo_pixels: %dx%d, %d frames a second of show time; renderer %s\n", width, height, fps,
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::printf("touched: fragments rasterised; alpha 0: blended at alpha 0, which changes nothing; changed: left "
+                    "their pixel different; opaque: written over what lay below; hidden: covered again later in the "
+                    "frame by an opaque fragment or a clear\n");
+        for (int s = 0; s < Segments; ++s)
+            if (display.kept[s].area >= 0) report(segmentNames[s], display.kept[s], tap->textures(), width, height, dump);
+        std::fflush(stdout);
+    } catch (const prcore::Exception& e) {
+        std::fprintf(stderr, "rulo_pixels: %s\n", e.message().c_str());
+        return 1;
+    } catch (prcore::Exception* e) {
+        std::fprintf(stderr, "rulo_pixels: %s\n", e ? e->message().c_str() : "failure");
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "rulo_pixels: the show failed (see above)\n");
+        return 1;
+    }
+    std::_Exit(0);
+}
