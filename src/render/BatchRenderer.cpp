@@ -8,6 +8,35 @@ namespace {
 // How far past its triangles a primitive's pixels may lie, in window pixels: a pixel is drawn when
 // its centre is covered, so none lies wholly outside; the rest is room for rounding.
 constexpr float MarginPixels = 0.5f;
+// Depth steps used at most: a float holds the step's centre exactly.
+constexpr int MaxDepthBits = 20;
+
+// Blended, and transparent at every corner (vertex colours are clamped before they are shaded
+// between the corners): every pixel keeps exactly what it had, whatever the texture holds.
+bool changesNothing(const TriangleBatch& primitive) {
+    if (!primitive.state.blending) return false;
+    for (const BatchVertex& v : primitive.vertices)
+        if (!(v.a <= 0.0f)) return false;
+    return true;
+}
+
+// Its pixels do not depend on what lies below: written as they are, or blended untextured at full
+// alpha at every corner (a texel's alpha may be anything).
+bool isOpaque(const TriangleBatch& primitive) {
+    if (!primitive.state.blending) return true;
+    if (primitive.state.texture >= 0) return false;
+    for (const BatchVertex& v : primitive.vertices)
+        if (!(v.a >= 1.0f)) return false;
+    return true;
+}
+
+// Turns the triangles around: the last first.
+void reverseTriangles(std::vector<uint32_t>& indices) {
+    const size_t triangles = indices.size() / 3;
+    if (triangles < 2) return;
+    for (size_t i = 0, j = triangles - 1; i < j; ++i, --j)
+        for (size_t k = 0; k < 3; ++k) std::swap(indices[i * 3 + k], indices[j * 3 + k]);
+}
 }  // namespace
 
 BatchRenderer::BatchRenderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
@@ -16,6 +45,7 @@ BatchRenderer::BatchRenderer(std::unique_ptr<RenderBackend> backend) : backend_(
 
 void BatchRenderer::prepare() {
     backend_->pixelScale(style_.pixelsAcross, style_.pixelsDown);
+    depthBits_ = std::min(backend_->depthBits(), MaxDepthBits);
     prepared_ = true;
 }
 
@@ -45,7 +75,7 @@ void BatchRenderer::end() {
             strokeSegment(lineVertices_[segments_[i]], lineVertices_[segments_[i + 1]], style_, primitive_.vertices,
                           primitive_.indices);
     }
-    if (primitive_.indices.empty()) return;
+    if (primitive_.indices.empty() || changesNothing(primitive_)) return;
     if (watcher_) watcher_->placed(primitive_, lines_);
     place();
 }
@@ -55,6 +85,10 @@ void BatchRenderer::end() {
 // starts a batch of its own at the end. Primitives that cannot touch the same pixels look the same
 // in either order, so the picture is the one drawing them in the order given makes.
 void BatchRenderer::place() {
+    if (depthNext_ != 0 && takeDepth()) {
+        placeOpaque();
+        return;
+    }
     const CellSpan cells = reach();
     size_t target = keepOrder_ ? static_cast<size_t>(std::max(covered_.latest(cells), 0)) : 0;
     while (target < open_ && !(batches_[target].state == primitive_.state)) ++target;
@@ -71,6 +105,37 @@ void BatchRenderer::place() {
     batch.vertices.insert(batch.vertices.end(), primitive_.vertices.begin(), primitive_.vertices.end());
     for (const uint32_t index : primitive_.indices) batch.indices.push_back(index + offset);
     covered_.note(cells, static_cast<int>(target));
+}
+
+// Primitive n after the clear lies at the centre of depth step 2^bits - 1 - n: each nearer than the
+// one before, all nearer than the cleared depth (the last step).
+bool BatchRenderer::takeDepth() {
+    const uint32_t steps = 1u << depthBits_;
+    if (depthNext_ >= steps - 1) {
+        // Out of steps: what is held is drawn, and the rest of the frame comes after it in order.
+        flush();
+        depthNext_ = 0;
+        return false;
+    }
+    const float z = (static_cast<float>(steps - 1 - depthNext_++) + 0.5f) / static_cast<float>(steps);
+    for (BatchVertex& v : primitive_.vertices) v.z = z;
+    const bool opaque = isOpaque(primitive_);
+    primitive_.state.depth = opaque ? DepthUse::Write : DepthUse::Test;
+    return opaque;
+}
+
+// The depth alone keeps opaque primitives in order, so each joins the one batch of its state.
+void BatchRenderer::placeOpaque() {
+    size_t target = 0;
+    while (target < opaqueOpen_ && !(opaque_[target].state == primitive_.state)) ++target;
+    if (target == opaqueOpen_) {
+        if (opaqueOpen_ == opaque_.size()) opaque_.emplace_back();
+        opaque_[opaqueOpen_++].state = primitive_.state;
+    }
+    TriangleBatch& batch = opaque_[target];
+    const auto offset = static_cast<uint32_t>(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), primitive_.vertices.begin(), primitive_.vertices.end());
+    for (const uint32_t index : primitive_.indices) batch.indices.push_back(index + offset);
 }
 
 // The primitive's bounds in virtual units, widened by the margin.
@@ -93,6 +158,7 @@ void BatchRenderer::clear(float r, float g, float b) {
     // Every frame begins here: the picture's size may have changed with the window.
     prepare();
     backend_->clear(r, g, b);
+    depthNext_ = depthOrder_ && depthBits_ >= 8 ? 1 : 0;
 }
 
 void BatchRenderer::vertex(float x, float y, float z) {
@@ -133,6 +199,17 @@ void BatchRenderer::bindTexture(const Image* image) {
 }
 
 void BatchRenderer::flush() {
+    // Front to back: within a primitive too, the later of two triangles over a pixel (both at its
+    // depth) is drawn first and keeps it.
+    for (size_t i = 0; i < opaqueOpen_; ++i) {
+        TriangleBatch& batch = opaque_[i];
+        reverseTriangles(batch.indices);
+        backend_->draw(batch);
+        ++drawCalls_;
+        batch.vertices.clear();
+        batch.indices.clear();
+    }
+    opaqueOpen_ = 0;
     for (size_t i = 0; i < open_; ++i) {
         TriangleBatch& batch = batches_[i];
         backend_->draw(batch);

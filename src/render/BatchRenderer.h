@@ -43,6 +43,12 @@ public:
     // renderer could make of the same triangles, though overlaps may then come out in another order.
     // For measuring what keeping the order costs; on by default.
     void setKeepOrder(bool keep) { keepOrder_ = keep; }
+    // With depth order on (and a backend that keeps depth), each primitive gets a depth of its own,
+    // nearer than every primitive before it since the last clear. The opaque ones (written over
+    // whatever lies below) are then drawn first, front to back, writing their depth; the rest
+    // after them in the painter's order, tested against it. A pixel that a later opaque primitive
+    // covers is thus rejected before it is shaded, and every pixel ends as in the painter's order.
+    void setDepthOrder(bool on) { depthOrder_ = on; }
     // Shows every primitive to `watcher` (none: nullptr) as it is placed; it must outlive the drawing.
     void setWatcher(PrimitiveWatcher* watcher) { watcher_ = watcher; }
 
@@ -55,6 +61,9 @@ private:
     void place();
     CellSpan reach() const;
     void prepare();
+    // Gives the primitive its depth; true when it is opaque and so goes with the opaque batches.
+    bool takeDepth();
+    void placeOpaque();
 
     std::unique_ptr<RenderBackend> backend_;
     bool prepared_ = false;
@@ -67,6 +76,11 @@ private:
     StrokeStyle style_;
     bool keepOrder_ = true;
     PrimitiveWatcher* watcher_ = nullptr;
+    bool depthOrder_ = false;
+    int depthBits_ = 0;
+    // The number of the next primitive since the clear; 0 while no depth may be given (before the
+    // first clear, with depth order off, or once the depth buffer's steps have run out).
+    uint32_t depthNext_ = 0;
     // The current colour and texture coordinates, taken by every vertex.
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
     std::map<const Image*, int32_t> textures_;
@@ -84,6 +98,9 @@ private:
     // Batches in drawing order; the first open_ are in use, the rest keep their room for later frames.
     std::vector<TriangleBatch> batches_;
     size_t open_ = 0;
+    // The opaque primitives' batches, one a state, drawn before the others; the first opaqueOpen_ in use.
+    std::vector<TriangleBatch> opaque_;
+    size_t opaqueOpen_ = 0;
     // Which batch last reaches each part of the picture.
     CoverageGrid covered_;
     uint64_t drawCalls_ = 0;

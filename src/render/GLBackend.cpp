@@ -22,16 +22,34 @@ void setEnabled(GLenum capability, bool on) {
 
 void GLBackend::pixelScale(float& across, float& down) {
     if (!projectionSet_) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 640, 480, 0, -1, 1000);
+        project(false);
         projectionSet_ = true;
     }
     viewportPixelScale(across, down);
 }
 
+// Only the depth row differs between the two: x and y come out the same to the bit.
+void GLBackend::project(bool depth) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (depth)
+        glOrtho(0, 640, 480, 0, 0, -1);
+    else
+        glOrtho(0, 640, 480, 0, -1, 1000);
+    depthProjection_ = depth;
+}
+
 void GLBackend::clear(float r, float g, float b) {
+    // The depth buffer is cleared only while writing depth is allowed (whoever last disallowed it).
+    glDepthMask(GL_TRUE);
+    depthWrites_ = true;
     clearPicture(r, g, b);
+}
+
+int GLBackend::depthBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits;
 }
 
 // Texture names are kept until exit on purpose: the renderer lives for the whole run and the
@@ -66,9 +84,18 @@ void GLBackend::apply(const DrawState& state) {
         glEnableClientState(GL_COLOR_ARRAY);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        depthWrites_ = true;
         gl_ = DrawState{};
         known_ = true;
     }
+    if (state.depth != gl_.depth) setEnabled(GL_DEPTH_TEST, state.depth != DepthUse::Off);
+    const bool writes = state.depth != DepthUse::Test;
+    if (writes != depthWrites_) glDepthMask((depthWrites_ = writes) ? GL_TRUE : GL_FALSE);
+    if ((state.depth != DepthUse::Off) != depthProjection_) project(state.depth != DepthUse::Off);
+    gl_.depth = state.depth;
     if (state.blending != gl_.blending) setEnabled(GL_BLEND, gl_.blending = state.blending);
     const bool texturing = state.texture >= 0;
     if (texturing != (gl_.texture >= 0)) setEnabled(GL_TEXTURE_2D, texturing);

@@ -1,5 +1,5 @@
-// What a drawing backend provides to the renderer's core: clearing, textures and drawing batches of
-// triangles. The core calls nothing else; OpenGL 1.1 on the desktop, WebGL in a browser.
+// What a drawing backend provides to the renderer's core: clearing, textures, drawing batches of
+// triangles and the depth it keeps. The core calls nothing else; OpenGL 1.1 on the desktop, WebGL in a browser.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +17,10 @@ public:
     virtual void clear(float r, float g, float b) = 0;
     // Uploads the image once and names it for DrawState::texture (never -1).
     virtual int32_t createTexture(const Image& image) = 0;
-    // Draws the batch's triangles over the 640 x 480 virtual space, origin top left, y down.
+    // Draws the batch's triangles over the 640 x 480 virtual space, origin top left, y down, and
+    // meets the depth buffer as the batch's state says.
     virtual void draw(const TriangleBatch& batch) = 0;
+    // The bits of depth each pixel keeps (cleared to the far end by clear()), or 0 when the core
+    // must not use depth at all.
+    virtual int depthBits() { return 0; }
 };

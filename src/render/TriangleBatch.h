@@ -11,6 +11,11 @@ struct BatchVertex {
     float r, g, b, a;
 };
 
+// How a batch meets the depth buffer. Off: not at all. Write: the batch's pixels are tested (less
+// than the stored depth passes) and write their depth; Test: tested only. With any but Off, each
+// vertex's z is its window depth, from 0 (near) to 1 (far).
+enum class DepthUse : uint8_t { Off, Write, Test };
+
 // Everything that parts one draw from another. Lines and smoothing are not in it: the core has
 // already turned them into triangles whose alpha carries their coverage.
 struct DrawState {
@@ -18,6 +23,7 @@ struct DrawState {
     int32_t texture = -1;
     // Blended with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), or written as they are.
     bool blending = false;
+    DepthUse depth = DepthUse::Off;
     bool operator==(const DrawState&) const = default;
 };
 

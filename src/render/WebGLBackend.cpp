@@ -99,15 +99,18 @@ GLuint compile(GLenum type, const char* prelude, const char* body, const char* w
 }
 
 // The projection glOrtho(0, 640, 480, 0, -1, 1000) makes, in the same float arithmetic, column by
-// column: the same clip coordinates as the desktop backend, so the same pixels are covered.
-void setProjection(GLuint program) {
-    const float left = 0, right = 640, bottom = 480, top = 0, nearZ = -1, farZ = 1000;
+// column: the same clip coordinates as the desktop backend, so the same pixels are covered. For
+// depth-ordered batches the desktop's glOrtho(0, 640, 480, 0, 0, -1), which carries z to the
+// window's depth as it is; x and y are the same to the bit.
+void setProjection(GLint location, bool depth) {
+    const float left = 0, right = 640, bottom = 480, top = 0;
+    const float nearZ = depth ? 0.0f : -1.0f, farZ = depth ? -1.0f : 1000.0f;
     const float m[16] = {2.0f / (right - left), 0, 0, 0,
                          0, 2.0f / (top - bottom), 0, 0,
                          0, 0, -2.0f / (farZ - nearZ), 0,
                          -(right + left) / (right - left), -(top + bottom) / (top - bottom),
                          -(farZ + nearZ) / (farZ - nearZ), 1};
-    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, m);
+    glUniformMatrix4fv(location, 1, GL_FALSE, m);
 }
 
 GLuint link(GLuint vertex, GLuint fragment, const char* what) {
@@ -128,7 +131,7 @@ GLuint link(GLuint vertex, GLuint fragment, const char* what) {
         PRCORE_THROW(std::string("the ") + what + " program does not link: " + log);
     }
     glUseProgram(program);
-    setProjection(program);
+    setProjection(glGetUniformLocation(program, "projection"), false);
     const GLint image = glGetUniformLocation(program, "image");
     if (image >= 0) glUniform1i(image, 0);
     return program;
@@ -181,7 +184,16 @@ void WebGLBackend::pixelScale(float& across, float& down) {
 }
 
 void WebGLBackend::clear(float r, float g, float b) {
+    // The depth buffer is cleared only while writing depth is allowed (whoever last disallowed it).
+    glDepthMask(GL_TRUE);
+    depthWrites_ = true;
     clearPicture(r, g, b);
+}
+
+int WebGLBackend::depthBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits;
 }
 
 int32_t WebGLBackend::createTexture(const Image& image) {
@@ -252,14 +264,28 @@ void WebGLBackend::apply(const DrawState& state) {
         glEnableVertexAttribArray(TexCoord);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        depthWrites_ = true;
         glUseProgram(used_ = colour_);
         gl_ = DrawState{};
         known_ = true;
     }
     if (state.blending != gl_.blending) setEnabled(GL_BLEND, gl_.blending = state.blending);
+    if (state.depth != gl_.depth) setEnabled(GL_DEPTH_TEST, state.depth != DepthUse::Off);
+    const bool writes = state.depth != DepthUse::Test;
+    if (writes != depthWrites_) glDepthMask((depthWrites_ = writes) ? GL_TRUE : GL_FALSE);
+    gl_.depth = state.depth;
     const bool texturing = state.texture >= 0;
     const GLuint program = texturing ? textured_ : colour_;
     if (program != used_) glUseProgram(used_ = program);
+    const size_t which = texturing ? 1 : 0;
+    const bool depth = state.depth != DepthUse::Off;
+    if (depthProjection_[which] != depth) {
+        depthProjection_[which] = depth;
+        setProjection(glGetUniformLocation(program, "projection"), depth);
+    }
     gl_.texture = state.texture;
     if (texturing && state.texture != bound_) {
         bound_ = state.texture;

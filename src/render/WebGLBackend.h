@@ -18,6 +18,7 @@ public:
     void clear(float r, float g, float b) override;
     int32_t createTexture(const Image& image) override;
     void draw(const TriangleBatch& batch) override;
+    int depthBits() override;
 
 private:
     void prepare();
@@ -40,4 +41,7 @@ private:
     DrawState gl_;
     unsigned used_ = 0;
     int32_t bound_ = -1;
+    bool depthWrites_ = true;
+    // Whether the colour and the texture program hold the depth-ordered projection.
+    bool depthProjection_[2] = {false, false};
 };

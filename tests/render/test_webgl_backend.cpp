@@ -23,6 +23,7 @@
 #include "render/Tessellator.h"
 #include "render/WebGLBackend.h"
 #include "base/Image.h"
+#include "platform/Random.h"
 #include "show/BoxesPart.h"
 #include "show/CloudsPart.h"
 #include "show/FinalePart.h"
@@ -48,7 +49,10 @@ public:
         return static_cast<int32_t>(images.size()) - 1;
     }
     void draw(const TriangleBatch& batch) override { steps.push_back({false, 0, 0, 0, batch}); }
+    // The test window's depth buffer, when the core may order by depth.
+    int depthBits() override { return depth; }
 
+    int depth = 0;
     std::vector<Step> steps;
     std::vector<const Image*> images;
 };
@@ -67,7 +71,9 @@ std::vector<uint8_t> replay(const FrameRecorder& frame, std::unique_ptr<RenderBa
     float across = 0, down = 0;
     backend->pixelScale(across, down);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // An earlier replay may have left depth writes off, which would keep its depth.
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     std::vector<int32_t> names;
     for (const Image* image : frame.images) names.push_back(backend->createTexture(*image));
     for (const FrameRecorder::Step& step : frame.steps) {
@@ -91,9 +97,8 @@ struct Difference {
     size_t colours = 0;    // distinct colours in the desktop backend's frame: proof something was drawn
 };
 
-Difference compare(const FrameRecorder& frame) {
-    const std::vector<uint8_t> desktop = replay(frame, std::make_unique<GLBackend>());
-    const std::vector<uint8_t> shaders = replay(frame, std::make_unique<WebGLBackend>());
+// How `other` differs from `desktop`, both read back whole.
+Difference differ(const std::vector<uint8_t>& desktop, const std::vector<uint8_t>& shaders) {
     Difference d;
     std::set<uint32_t> colours;
     for (size_t i = 0; i < desktop.size(); i += 4) {
@@ -109,6 +114,35 @@ Difference compare(const FrameRecorder& frame) {
     }
     d.colours = colours.size();
     return d;
+}
+
+Difference compare(const FrameRecorder& frame) {
+    return differ(replay(frame, std::make_unique<GLBackend>()), replay(frame, std::make_unique<WebGLBackend>()));
+}
+
+// The same frame recorded in the painter's order and in depth order; the depth-ordered one drawn
+// through either backend against the painter's order drawn by the desktop's. `draw` draws the
+// frame on the renderer it is given; `depthBatches` counts the depth-ordered recording's batches
+// that wrote depth, to show that depth was used at all.
+struct DepthComparison {
+    Difference desktop, shaders;
+    size_t depthBatches = 0;
+};
+
+DepthComparison depthAgainstPainter(const FrameRecorder& painter, const FrameRecorder& ordered) {
+    const std::vector<uint8_t> expected = replay(painter, std::make_unique<GLBackend>());
+    DepthComparison c;
+    c.desktop = differ(expected, replay(ordered, std::make_unique<GLBackend>()));
+    c.shaders = differ(expected, replay(ordered, std::make_unique<WebGLBackend>()));
+    for (const FrameRecorder::Step& step : ordered.steps)
+        c.depthBatches += !step.clear && step.batch.state.depth == DepthUse::Write;
+    return c;
+}
+
+int contextDepthBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits;
 }
 
 struct Corner {
@@ -260,6 +294,43 @@ TEST_F(WebGLBackendTest, DrawsTheCoresBatchesAsTheDesktopBackendDoes) {
     }
 }
 
+TEST_F(WebGLBackendTest, DepthOrderLeavesEveryPixelAsThePaintersOrderDoes) {
+    const Image fixture(fixtureTexels, 4, 4, false);
+    // Opaque fills written as they are (quads over each other within one primitive and across),
+    // then blended: lines, fills with and without full alpha, sprites, an opaque fill over all of
+    // them and lines again over that.
+    const auto frame = [&](Renderer& r) {
+        r.clear(0.3f, 0.3f, 0.3f);
+        fills(r);
+        r.setSmooth(true);
+        lines(r);
+        fills(r);
+        sprites(r, fixture);
+        shape(r, PrimitiveQuads, {{150.5f, 150.2f, 0.8f, 0.1f, 0.1f, 1}, {500.7f, 160.1f, 0.1f, 0.8f, 0.1f, 1},
+                                  {490.3f, 330.9f, 0.1f, 0.1f, 0.8f, 1}, {160.1f, 340.6f, 0.9f, 0.9f, 0.1f, 1}});
+        r.setSmooth(false);
+        lines(r);
+    };
+    auto painterRecorder = std::make_unique<FrameRecorder>();
+    auto orderedRecorder = std::make_unique<FrameRecorder>();
+    FrameRecorder& painter = *painterRecorder;
+    FrameRecorder& ordered = *orderedRecorder;
+    ordered.depth = contextDepthBits();
+    ASSERT_GE(ordered.depth, 16) << "the test window has no depth buffer to order by";
+    BatchRenderer plain(std::move(painterRecorder));
+    BatchRenderer deep(std::move(orderedRecorder));
+    deep.setDepthOrder(true);
+    for (Renderer* r : {static_cast<Renderer*>(&plain), static_cast<Renderer*>(&deep)}) {
+        frame(*r);
+        r->flush();
+    }
+    const DepthComparison c = depthAgainstPainter(painter, ordered);
+    EXPECT_GE(c.depthBatches, 2u) << "no opaque batch was drawn front to back";
+    EXPECT_GT(c.desktop.colours, 50u);
+    EXPECT_EQ(c.desktop.pixels, 0u) << "desktop backend: largest difference " << c.desktop.largest;
+    EXPECT_EQ(c.shaders.pixels, 0u) << "shader backend: largest difference " << c.shaders.largest;
+}
+
 TEST_F(WebGLBackendTest, ABatchLargerThanItsBuffersGrowsThemAndDrawsWhole) {
     // A small batch first sizes the buffers; then one of 20000 thin quads (80000 vertices, 2.9 MB)
     // over the whole space, each its own colour, must land whole.
@@ -313,6 +384,12 @@ protected:
 
     // The part's frame at part time `ms`, reached in steps of `step` ms from its activation.
     Difference frameAt(Part& part, FrameRecorder& frame, Renderer& renderer, int32_t ms, int32_t step) {
+        playTo(part, frame, renderer, ms, step);
+        return compare(frame);
+    }
+
+    // Plays the part up to part time `ms`; the recorder keeps that frame alone.
+    void playTo(Part& part, FrameRecorder& frame, Renderer& renderer, int32_t ms, int32_t step) {
         part.initialise();
         part.activate();
         for (int32_t now = 0;; now = std::min(ms, now + step)) {
@@ -323,10 +400,11 @@ protected:
             if (now == ms) break;
         }
         part.deactivate();
-        return compare(frame);
     }
 
     static constexpr uint32_t startTicks = 100000;
+    // Renderers whose recordings are still read.
+    std::vector<std::unique_ptr<BatchRenderer>> kept;
 };
 
 TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
@@ -356,6 +434,50 @@ TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
         EXPECT_EQ(d.pixels, 0u) << c.name << ": largest difference " << d.largest;
         std::printf("%s: %zu batches, %zu colours, %zu pixels differ, largest %d\n", c.name, frame.steps.size(),
                     d.colours, d.pixels, d.largest);
+    }
+}
+
+TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Part>(Renderer*)> make;
+        int32_t ms;
+        int32_t step;
+    };
+    // The clouds late in their part, with the grass at its tallest and the panel faded out.
+    const Case cases[] = {
+        {"clouds: grass, blob and swarms", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 64100, 200},
+        {"clouds: the tallest grass", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 90900, 300},
+        {"boxes: translucent squares round the main box", [](Renderer* r) { return std::make_unique<BoxesPart>(r); },
+         12000, 100},
+        {"tiles: walls, bars and small ants", [](Renderer* r) { return std::make_unique<TilesPart>(r); }, 95000, 250},
+        {"finale: six thousand ants", [](Renderer* r) { return std::make_unique<FinalePart>(r); }, 3000, 100},
+    };
+    for (const Case& c : cases) {
+        FrameRecorder* frames[2] = {};
+        for (int depth = 0; depth < 2; ++depth) {
+            // Each part from the same start: the same random picks, the same clock.
+            crt::srand(1);
+            ticks.set(startTicks);
+            Clock::instance().restart();
+            Clock::instance().update();
+            auto recorder = std::make_unique<FrameRecorder>();
+            FrameRecorder& frame = *recorder;
+            frame.depth = depth ? contextDepthBits() : 0;
+            auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
+            renderer->setDepthOrder(depth == 1);
+            const std::unique_ptr<Part> part = c.make(renderer.get());
+            playTo(*part, frame, *renderer, c.ms, c.step);
+            frames[depth] = &frame;
+            kept.push_back(std::move(renderer));
+        }
+        const DepthComparison d = depthAgainstPainter(*frames[0], *frames[1]);
+        EXPECT_GT(d.desktop.colours, 10u) << c.name << ": too little drawn to compare";
+        EXPECT_EQ(d.desktop.pixels, 0u) << c.name << ", desktop: largest difference " << d.desktop.largest;
+        EXPECT_EQ(d.shaders.pixels, 0u) << c.name << ", shaders: largest difference " << d.shaders.largest;
+        std::printf("%s in depth order: %zu batches (%zu opaque) against %zu, %zu pixels differ\n", c.name,
+                    frames[1]->steps.size(), d.depthBatches, frames[0]->steps.size(), d.desktop.pixels + d.shaders.pixels);
+        kept.clear();
     }
 }
 

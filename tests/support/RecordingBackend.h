@@ -15,6 +15,7 @@ public:
     void clear(float, float, float) override { ++clears; }
     int32_t createTexture(const Image&) override { return textures++; }
     void draw(const TriangleBatch& batch) override { batches.push_back(batch); }
+    int depthBits() override { return depth; }
 
     // Every vertex of every batch drawn so far.
     std::vector<BatchVertex> vertices() const {
@@ -26,6 +27,7 @@ public:
     float pixelsAcross = 1.0f;
     float pixelsDown = 1.0f;
     std::vector<TriangleBatch> batches;
+    int depth = 0;  // bits of depth it claims to keep
     int32_t textures = 0;
     int clears = 0;
 };
