@@ -11,12 +11,13 @@ constexpr float MarginPixels = 0.5f;
 // Depth steps used at most: a float holds the step's centre exactly.
 constexpr int MaxDepthBits = 20;
 
-// Blended, and transparent at every corner (vertex colours are clamped before they are shaded
-// between the corners): every pixel keeps exactly what it had, whatever the texture holds.
+// Blended, and under half a level of alpha at every corner (so everywhere between them, whatever
+// the texture holds): each pixel moves by less than half a level, which rounds back to what it
+// had. (Fading tracks leave the gradient panel at such an alpha over most of the picture.)
 bool changesNothing(const TriangleBatch& primitive) {
     if (!primitive.state.blending) return false;
     for (const BatchVertex& v : primitive.vertices)
-        if (!(v.a <= 0.0f)) return false;
+        if (!(v.a < 0.5f / 255.0f)) return false;
     return true;
 }
 

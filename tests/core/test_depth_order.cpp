@@ -98,13 +98,14 @@ TEST(DepthOrder, WhenTheStepsRunOutWhatIsHeldIsDrawnAndTheRestFollowsInOrder) {
     EXPECT_GT(f.backend->batches[0].vertices.back().z, 0.0f);
 }
 
-TEST(DepthOrder, ABlendedPrimitiveTransparentAtEveryCornerIsLeftOut) {
+TEST(DepthOrder, ABlendedPrimitiveUnderHalfALevelOfAlphaAtEveryCornerIsLeftOut) {
     Fixture f(0);
     f.quad(0, 0.0f);  // written as it is: drawn
     f.renderer->setSmooth(true);
     f.quad(0, 0.0f);    // blended at alpha 0: changes nothing
     f.quad(0, -0.5f);   // clamped to 0
-    f.quad(0, 0.001f);  // faint, but drawn
+    f.quad(0, 0.0019f); // under half a level (0.5 / 255): no pixel moves
+    f.quad(0, 0.002f);  // faint, but drawn
     f.renderer->flush();
     size_t triangles = 0;
     for (const TriangleBatch& b : f.backend->batches) triangles += b.indices.size() / 3;

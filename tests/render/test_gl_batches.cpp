@@ -58,15 +58,16 @@ const std::vector<Corner> quads{{300.5f, 40.2f, 1, 0, 0, 1},     {310.1f, 200.7f
 const std::vector<Corner> strip{{40.5f, 300.2f, 1, 0, 0, 1},     {60.1f, 440.7f, 0, 1, 0, 0.6f},
                                 {140.9f, 290.3f, 0, 0, 1, 0.8f}, {170.4f, 450.6f, 1, 1, 1, 0.5f},
                                 {260.2f, 310.1f, 1, 0, 1, 1},    {250.7f, 430.8f, 0, 1, 1, 0.7f}};
-// The pentagon at no alpha (one corner below it, which clamps to none), and at none but one corner.
+// The pentagon under half a level of alpha (one corner below none, which clamps to none), and so
+// but at one corner, which has a level.
 const std::vector<Corner> clearPentagon{{100.3f, 40.7f, 1, 0, 0, 0},
-                                        {220.6f, 90.2f, 0, 1, 0, 0},
+                                        {220.6f, 90.2f, 0, 1, 0, 0.0019f},
                                         {190.1f, 230.9f, 0, 0, 1, -0.5f},
-                                        {80.8f, 210.4f, 1, 1, 0, 0},
+                                        {80.8f, 210.4f, 1, 1, 0, 0.001f},
                                         {40.2f, 120.5f, 0, 1, 1, 0}};
 const std::vector<Corner> faintPentagon{{100.3f, 40.7f, 1, 0, 0, 0},
-                                        {220.6f, 90.2f, 0, 1, 0, 0},
-                                        {190.1f, 230.9f, 0, 0, 1, 0.02f},
+                                        {220.6f, 90.2f, 0, 1, 0, 0.0019f},
+                                        {190.1f, 230.9f, 0, 0, 1, 1.0f / 255.0f},
                                         {80.8f, 210.4f, 1, 1, 0, 0},
                                         {40.2f, 120.5f, 0, 1, 1, 0}};
 const std::vector<Corner> loop{{330.4f, 300.3f, 1, 1, 1, 1},
@@ -113,10 +114,10 @@ TEST_F(GLBatchTest, EveryFilledShapeMatchesOpenGLsOwnPrimitivePixelForPixel) {
          [] { drawStraight(GL_TRIANGLE_FAN, pentagon); }},
         {"triangles", [](Renderer& r) { drawThrough(r, PrimitiveTriangles, strip); },
          [] { drawStraight(GL_TRIANGLES, strip); }},
-        // Left out by the renderer, as blending it changes nothing.
-        {"polygon transparent at every corner", [](Renderer& r) { drawThrough(r, PrimitivePolygon, clearPentagon); },
+        // Left out by the renderer, as blending it changes nothing; the faint one is drawn.
+        {"polygon under half a level of alpha at every corner", [](Renderer& r) { drawThrough(r, PrimitivePolygon, clearPentagon); },
          [] { drawStraight(GL_POLYGON, clearPentagon); }},
-        {"polygon transparent but at one corner", [](Renderer& r) { drawThrough(r, PrimitivePolygon, faintPentagon); },
+        {"polygon so but at one corner", [](Renderer& r) { drawThrough(r, PrimitivePolygon, faintPentagon); },
          [] { drawStraight(GL_POLYGON, faintPentagon); }},
     };
     for (const Case& c : cases) {
