@@ -77,6 +77,9 @@ void BatchRenderer::end() {
                           primitive_.indices);
     }
     if (primitive_.indices.empty() || changesNothing(primitive_)) return;
+    if (tightSprites_ && !lines_ && primitive_.state.blending && primitive_.state.texture == boundTexture_ &&
+        primitive_.indices.size() == 6)
+        cutToBox(primitive_.vertices, boundBox_);
     if (watcher_) watcher_->placed(primitive_, lines_);
     place();
 }
@@ -194,9 +197,11 @@ void BatchRenderer::bindTexture(const Image* image) {
     auto found = textures_.find(image);
     if (found == textures_.end()) {
         found = textures_.emplace(image, backend_->createTexture(*image)).first;
+        boxes_[found->second] = spriteBoxOf(*image);
         texturing_ = true;
     }
     boundTexture_ = found->second;
+    boundBox_ = boxes_[boundTexture_];
 }
 
 void BatchRenderer::flush() {

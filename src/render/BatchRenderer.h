@@ -14,6 +14,7 @@
 #include "render/PrimitiveWatcher.h"
 #include "render/RenderBackend.h"
 #include "render/Renderer.h"
+#include "render/SpriteBox.h"
 
 class BatchRenderer : public Renderer {
 public:
@@ -49,6 +50,11 @@ public:
     // after them in the painter's order, tested against it. A pixel that a later opaque primitive
     // covers is thus rejected before it is shaded, and every pixel ends as in the painter's order.
     void setDepthOrder(bool on) { depthOrder_ = on; }
+    // With tight sprites on, a blended sprite quad is cut down to the box of its image that can
+    // show (worked out when the image is first bound), which spares the pixels around it. Not
+    // exact: texture coordinates shaded over the smaller triangles round apart from the whole
+    // quad's, by a level or two of alpha here and there. Off by default.
+    void setTightSprites(bool on) { tightSprites_ = on; }
     // Shows every primitive to `watcher` (none: nullptr) as it is placed; it must outlive the drawing.
     void setWatcher(PrimitiveWatcher* watcher) { watcher_ = watcher; }
 
@@ -77,6 +83,10 @@ private:
     bool keepOrder_ = true;
     PrimitiveWatcher* watcher_ = nullptr;
     bool depthOrder_ = false;
+    bool tightSprites_ = false;
+    // The box of each texture's image that can show, and that of the texture bound now.
+    std::map<int32_t, SpriteBox> boxes_;
+    SpriteBox boundBox_;
     int depthBits_ = 0;
     // The number of the next primitive since the clear; 0 while no depth may be given (before the
     // first clear, with depth order off, or once the depth buffer's steps have run out).

@@ -481,4 +481,45 @@ TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
     }
 }
 
+// Tight sprites are not exact: texture coordinates shaded over the cut triangles round apart from
+// the whole quad's. They must stay within a couple of levels of it (a box that cut off texels that
+// show would lose whole levels of ink), and cover fewer pixels.
+TEST_F(ShowFramesTest, TightSpritesStayWithinTwoLevelsOfWholeQuads) {
+    FrameRecorder* frames[2] = {};
+    for (int tight = 0; tight < 2; ++tight) {
+        crt::srand(1);
+        ticks.set(startTicks);
+        Clock::instance().restart();
+        Clock::instance().update();
+        auto recorder = std::make_unique<FrameRecorder>();
+        FrameRecorder& frame = *recorder;
+        auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
+        renderer->setTightSprites(tight == 1);
+        FinalePart part(renderer.get());
+        playTo(part, frame, *renderer, 7000, 250);
+        frames[tight] = &frame;
+        kept.push_back(std::move(renderer));
+    }
+    const std::vector<uint8_t> whole = replay(*frames[0], std::make_unique<GLBackend>());
+    const std::vector<uint8_t> tight = replay(*frames[1], std::make_unique<GLBackend>());
+    const Difference d = differ(whole, tight);
+    EXPECT_GT(d.colours, 10u);
+    EXPECT_LE(d.largest, 2) << d.pixels << " pixels differ";
+    const auto area = [](const FrameRecorder& frame) {
+        double sum = 0;
+        for (const FrameRecorder::Step& step : frame.steps)
+            for (size_t i = 0; i + 2 < step.batch.indices.size(); i += 3) {
+                const BatchVertex& a = step.batch.vertices[step.batch.indices[i]];
+                const BatchVertex& b = step.batch.vertices[step.batch.indices[i + 1]];
+                const BatchVertex& c = step.batch.vertices[step.batch.indices[i + 2]];
+                sum += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+            }
+        return sum;
+    };
+    EXPECT_LT(area(*frames[1]), 0.8 * area(*frames[0]));
+    std::printf("tight sprites: %.0f units of area against %.0f; %zu pixels differ, by up to %d\n", area(*frames[1]),
+                area(*frames[0]), d.pixels, d.largest);
+    kept.clear();
+}
+
 }  // namespace
