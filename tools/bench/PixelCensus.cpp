@@ -106,6 +106,9 @@ Census takeCensus(const std::vector<FrameEvent>& events, const std::vector<const
     census.picture.assign(count * 3, 0);
     // Per pixel, the number of the latest opaque fragment's triangle (or clear), -1 for none.
     std::vector<int64_t> lastOpaque(count, -1);
+    // And the number of the latest opaque primitive's first triangle, as the renderer's core judges
+    // primitives opaque: written as they are, or untextured at full alpha at every corner.
+    std::vector<int64_t> lastOpaquePrimitive(count, -1);
     const double across = width / 640.0, down = height / 480.0;
     const auto cellOf = [&](size_t pixel) {
         const int x = static_cast<int>(pixel % static_cast<size_t>(width)),
@@ -114,7 +117,15 @@ Census takeCensus(const std::vector<FrameEvent>& events, const std::vector<const
     };
     for (size_t i = 0; i < count; ++i) ++census.pixels[static_cast<size_t>(cellOf(i))];
 
-    // Walks every triangle in drawing order, numbering clears and triangles alike.
+    const auto opaquePrimitive = [](const TriangleBatch& p) {
+        if (!p.state.blending) return true;
+        if (p.state.texture >= 0) return false;
+        for (const BatchVertex& v : p.vertices)
+            if (!(v.a >= 1.0f)) return false;
+        return true;
+    };
+    // Walks every triangle in drawing order, numbering clears and triangles alike; each triangle
+    // also gets its primitive's number (that of its first triangle).
     const auto walk = [&](auto&& onClear, auto&& onTriangle) {
         int64_t number = 0;
         for (const FrameEvent& event : events) {
@@ -123,11 +134,12 @@ Census takeCensus(const std::vector<FrameEvent>& events, const std::vector<const
                 continue;
             }
             const std::vector<uint32_t>& indices = event.primitive.indices;
+            const int64_t primitive = number;
             for (size_t t = 0; t + 2 < indices.size(); t += 3) {
                 const BatchVertex* v[3] = {&event.primitive.vertices[indices[t]],
                                            &event.primitive.vertices[indices[t + 1]],
                                            &event.primitive.vertices[indices[t + 2]]};
-                onTriangle(event, v, number++);
+                onTriangle(event, v, number++, primitive);
             }
         }
     };
@@ -139,8 +151,10 @@ Census takeCensus(const std::vector<FrameEvent>& events, const std::vector<const
                                     static_cast<uint8_t>(level(event.b))};
             for (size_t i = 0; i < count; ++i) std::copy(rgb, rgb + 3, &census.picture[i * 3]);
             std::fill(lastOpaque.begin(), lastOpaque.end(), number);
+            std::fill(lastOpaquePrimitive.begin(), lastOpaquePrimitive.end(), number);
         },
-        [&](const FrameEvent& event, const BatchVertex* v[3], int64_t number) {
+        [&](const FrameEvent& event, const BatchVertex* v[3], int64_t number, int64_t primitive) {
+            const bool wholeOpaque = opaquePrimitive(event.primitive);
             const DrawState& state = event.primitive.state;
             const Image* image =
                 state.texture >= 0 && static_cast<size_t>(state.texture) < textures.size() ? textures[static_cast<size_t>(state.texture)] : nullptr;
@@ -177,17 +191,19 @@ Census takeCensus(const std::vector<FrameEvent>& events, const std::vector<const
                 ++census.touched[cell];
                 census.changed[cell] += changed;
                 if (opaque) lastOpaque[pixel] = number;
+                if (wholeOpaque) lastOpaquePrimitive[pixel] = primitive;
             });
         });
 
     // Second pass: which fragments a later opaque one covered.
     walk([](const FrameEvent&, int64_t) {},
-         [&](const FrameEvent& event, const BatchVertex* v[3], int64_t number) {
+         [&](const FrameEvent& event, const BatchVertex* v[3], int64_t number, int64_t primitive) {
              KindCount& kind = census.kinds[static_cast<size_t>(kindOf(event, v))];
              const Point p[3] = {{v[0]->x * across, v[0]->y * down}, {v[1]->x * across, v[1]->y * down},
                                  {v[2]->x * across, v[2]->y * down}};
              rasterise(p, width, height, [&](size_t pixel, double, double, double) {
                  kind.hidden += number < lastOpaque[pixel];
+                 kind.rejected += primitive < lastOpaquePrimitive[pixel];
              });
          });
     return census;

@@ -28,6 +28,9 @@ struct KindCount {
     uint64_t changed = 0;      // fragments that left their pixel different from before
     uint64_t opaque = 0;       // fragments whose result does not depend on what lay below
     uint64_t hidden = 0;       // fragments a later opaque fragment (or clear) of the frame covers
+    // fragments a later opaque primitive covers: those the renderer's depth order rejects before
+    // shading them (an opaque triangle within a blended primitive, a line's core, writes no depth)
+    uint64_t rejected = 0;
 };
 
 struct Census {

@@ -1,7 +1,7 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
 //   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [order=off] [until=PART] [startup=only]
-//              [start=MS] [trace=FILE]
+//              [start=MS] [trace=FILE] [depth=on|off] [tight=on|off]
 // (run where data.rulo is)
 // order=off lets the renderer put every primitive into the first batch of its state, whatever it
 // overlaps, and ends after the clouds part: the clouds' floor, the least any renderer that keeps
@@ -12,6 +12,8 @@
 // startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
 // to show time MS that rulo_p's start key makes (on its own stepped clock), then ends. trace=FILE
 // writes a line per frame (part, show time in ms, whole frame in ms, own work in ms, draw calls).
+// depth= and tight= turn the renderer's depth order and tight sprites on or off (the show's own
+// choice otherwise: depth order on, tight sprites off).
 // Output: one "key value..." line per measure, for the script to read.
 #include <GL/gl.h>
 #include <sys/resource.h>
@@ -37,7 +39,7 @@
 #include "platform/Exception.h"
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
-#include "render/GLRenderer.h"
+#include "render/ShowRenderer.h"
 #include "render/GatedRenderer.h"
 #include "render/Tessellator.h"
 #include "resources/Archive.h"
@@ -91,7 +93,7 @@ double peakMiB() {
 // the whole frame (up to the end of this present, swap included).
 class TimingDisplay : public Display {
 public:
-    TimingDisplay(Display& inner, const GLRenderer& renderer) : inner_(inner), renderer_(renderer) {}
+    TimingDisplay(Display& inner, const BatchRenderer& renderer) : inner_(inner), renderer_(renderer) {}
     void open() override { inner_.open(); }
     void close() override { inner_.close(); }
     bool closeRequested() override { return inner_.closeRequested(); }
@@ -139,7 +141,7 @@ public:
 
 private:
     Display& inner_;
-    const GLRenderer& renderer_;
+    const BatchRenderer& renderer_;
     uint64_t lastDraws_ = 0;
     void notePeak() {
         if (part_ < 6) peaks_[part_] = peakMiB();
@@ -157,7 +159,7 @@ private:
 // (growing as theirs do over `frames` frames), one ant picture, black, blended and smoothed as they
 // are, spread over their box, in one vertex array and one draw a frame; cleared white and presented
 // like a frame of the show. Returns each frame's time.
-std::vector<double> crowdFloor(GLRenderer& renderer, Display& window, int fps, size_t frames) {
+std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps, size_t frames) {
     constexpr int Ants = 6000;
     struct Ant {
         float x, y, c, s;
@@ -258,8 +260,10 @@ int main(int argc, char** argv) {
         auto* archive = new Archive("data.rulo");
         FileSystem::instance().addOpener(archive);
         auto* window = new WindowDisplay(width, height);
-        auto* glRenderer = new GLRenderer(width, height);
+        BatchRenderer* glRenderer = makeShowRenderer(width, height);
         glRenderer->setKeepOrder(!orderOff);
+        if (settings.has("depth")) glRenderer->setDepthOrder(settings.getBool("depth"));
+        if (settings.has("tight")) glRenderer->setTightSprites(settings.getBool("tight"));
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
         GatedRenderer* gate = startMs >= 0 ? new GatedRenderer(*renderer) : nullptr;
         if (gate) renderer = gate;

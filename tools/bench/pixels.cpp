@@ -3,9 +3,9 @@
 // where its pixels go: per kind of triangle (sprites, fills, line cores, line fringes) the pixels
 // touched, those that cannot change anything (blended at alpha 0), those that change the picture
 // and those a later opaque pixel of the frame covers again; and the overdraw over a 4 x 4 grid.
-//   rulo_pixels [xres=W yres=H] [fps=N] [until=PART] [dump=PREFIX]
+//   rulo_pixels [xres=W yres=H] [fps=N] [until=PART] [dump=PREFIX] [tight=on]
 // (run where data.rulo is); dump=PREFIX writes both pictures of each frame, PREFIX<part>.census.ppm
-// and PREFIX<part>.gl.ppm. The counts come from the frame's primitives rasterised again on the
+// and PREFIX<part>.gl.ppm. tight=on cuts the sprites down to the part of their square that can show. The counts come from the frame's primitives rasterised again on the
 // CPU; the line "against OpenGL" says how many pixels of that picture differ from what llvmpipe drew.
 #include <GL/gl.h>
 
@@ -168,30 +168,31 @@ void report(const char* name, const KeptFrame& frame, const std::vector<const Im
             int height, const std::string& dump) {
     const Census census = takeCensus(frame.events, textures, width, height);
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
-    uint64_t triangles = 0, touched = 0, changed = 0, hidden = 0, transparent = 0;
+    uint64_t triangles = 0, touched = 0, changed = 0, hidden = 0, transparent = 0, rejected = 0;
     for (const KindCount& k : census.kinds) {
         triangles += k.triangles;
         touched += k.touched;
         changed += k.changed;
         hidden += k.hidden;
         transparent += k.transparent;
+        rejected += k.rejected;
     }
     std::printf("\n%s: heaviest frame %llu (part time %d ms), %dx%d, %llu triangles, %.2f pixels touched a pixel\n", name,
                 static_cast<unsigned long long>(frame.frame), frame.partMs, width, height,
                 static_cast<unsigned long long>(triangles), static_cast<double>(touched) / pixels);
-    std::printf("  %-13s %9s %11s %7s %12s %8s %8s %8s\n", "kind", "triangles", "touched", "share", "alpha 0", "changed",
-                "opaque", "hidden");
+    std::printf("  %-13s %9s %11s %7s %12s %8s %8s %8s %9s\n", "kind", "triangles", "touched", "share", "alpha 0", "changed",
+                "opaque", "hidden", "rejected");
     for (int k = 0; k < PixelKinds; ++k) {
         const KindCount& c = census.kinds[static_cast<size_t>(k)];
         if (!c.triangles) continue;
-        std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %7.1f%% %7.1f%%\n", kindName(static_cast<PixelKind>(k)),
+        std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %7.1f%% %7.1f%% %8.1f%%\n", kindName(static_cast<PixelKind>(k)),
                     static_cast<unsigned long long>(c.triangles), static_cast<unsigned long long>(c.touched),
                     share(c.touched, touched), share(c.transparent, c.touched), share(c.changed, c.touched),
-                    share(c.opaque, c.touched), share(c.hidden, c.touched));
+                    share(c.opaque, c.touched), share(c.hidden, c.touched), share(c.rejected, c.touched));
     }
-    std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %8s %7.1f%%\n", "all", static_cast<unsigned long long>(triangles),
+    std::printf("  %-13s %9llu %11llu %6.1f%% %11.1f%% %7.1f%% %8s %7.1f%% %8.1f%%\n", "all", static_cast<unsigned long long>(triangles),
                 static_cast<unsigned long long>(touched), 100.0, share(transparent, touched), share(changed, touched), "",
-                share(hidden, touched));
+                share(hidden, touched), share(rejected, touched));
     std::printf("  overdraw by region (fragments touched / changed per pixel), 4 x 4 from the top left:\n");
     for (int y = 0; y < Census::Grid; ++y) {
         std::printf("   ");
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
         auto* tap = new FrameTap(std::make_unique<GLBackend>());
         auto* renderer = new BatchRenderer(std::unique_ptr<RenderBackend>(tap));
         renderer->setWatcher(tap);
+        renderer->setDepthOrder(true);
+        renderer->setTightSprites(settings.getBool("tight"));
         installKeyboard();
         Clock::instance().setScale(71.0f);
         window->setFullscreen(false);
@@ -263,7 +266,8 @@ int main(int argc, char** argv) {
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         std::printf("touched: fragments rasterised; alpha 0: blended at alpha 0, which changes nothing; changed: left "
                     "their pixel different; opaque: written over what lay below; hidden: covered again later in the "
-                    "frame by an opaque fragment or a clear\n");
+                    "frame by an opaque fragment or a clear; rejected: covered later by an opaque primitive, which the "
+                    "renderer's depth order rejects before shading\n");
         for (int s = 0; s < Segments; ++s)
             if (display.kept[s].area >= 0) report(segmentNames[s], display.kept[s], tap->textures(), width, height, dump);
         std::fflush(stdout);
