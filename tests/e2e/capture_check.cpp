@@ -8,7 +8,8 @@
 //   capture_check newcolours A B        counts the pixels of B in colours that A does not have at all
 //   capture_check diff DIR_A DIR_B      compares two captures frame by frame: the mean difference of a
 //                                       frame (levels of 255 over every channel), its largest pixel
-//                                       difference, and the share of pixels off by more than 16
+//                                       difference and the pixels that differ at all, and the share of
+//                                       pixels off by more than 16
 // Exit status 0 when the check passes, 1 with the reason on stderr otherwise.
 #include <algorithm>
 #include <cmath>
@@ -287,7 +288,7 @@ int newColours(const char* a, const char* b) {
 
 // Two captures of the same run side by side: how far apart their pictures are, frame by frame.
 int diffCaptures(const std::string& a, const std::string& b) {
-    size_t frames = 0, worstFrame = 0;
+    size_t frames = 0, worstFrame = 0, framesDiffering = 0, pixelsDiffering = 0;
     double sumMean = 0, worstMean = 0, sumVisible = 0;
     int largest = 0;
     for (;; ++frames) {
@@ -301,25 +302,31 @@ int diffCaptures(const std::string& a, const std::string& b) {
         if (pa.width() != pb.width() || pa.height() != pb.height()) return failWith(std::string(name + 1) + " differs in size");
         const size_t n = static_cast<size_t>(pa.width()) * pa.height();
         double sum = 0;
-        size_t visible = 0;
+        size_t visible = 0, differing = 0;
+        int frameLargest = 0;
         for (size_t i = 0; i < n; ++i) {
             const ChannelDifferences d = channelDifferences(pa.pixels()[i], pb.pixels()[i]);
             sum += d.sum;
             const int most = d.largest;
             visible += most > 16;
-            largest = std::max(largest, most);
+            differing += most > 0;
+            frameLargest = std::max(frameLargest, most);
         }
+        largest = std::max(largest, frameLargest);
+        framesDiffering += differing > 0;
+        pixelsDiffering += differing;
         const double mean = sum / (3.0 * static_cast<double>(n));
         sumMean += mean;
         sumVisible += static_cast<double>(visible) / static_cast<double>(n);
         if (mean > worstMean) worstMean = mean, worstFrame = frames;
-        std::printf("diff: frame %zu mean %.3f off-by-16 %.4f\n", frames, mean, static_cast<double>(visible) / static_cast<double>(n));
+        std::printf("diff: frame %zu mean %.3f off-by-16 %.4f differing %zu largest %d\n", frames, mean,
+                    static_cast<double>(visible) / static_cast<double>(n), differing, frameLargest);
     }
     if (frames == 0) return failWith("no frame_000000.png in both " + a + " and " + b);
     std::printf("diff: %zu frames, mean difference %.3f (largest frame mean %.3f at frame %zu), largest pixel difference "
-                "%d, pixels off by more than 16: %.4f%% on average\n",
+                "%d, pixels off by more than 16: %.4f%% on average; %zu frames differ, in %zu pixels in all\n",
                 frames, sumMean / static_cast<double>(frames), worstMean, worstFrame, largest,
-                100.0 * sumVisible / static_cast<double>(frames));
+                100.0 * sumVisible / static_cast<double>(frames), framesDiffering, pixelsDiffering);
     return 0;
 }
 
