@@ -86,6 +86,8 @@ void GLBackend::apply(const DrawState& state) {
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
+        glDisable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.0f);
         glDepthMask(GL_TRUE);
         depthWrites_ = true;
         gl_ = DrawState{};
@@ -96,8 +98,12 @@ void GLBackend::apply(const DrawState& state) {
     if (writes != depthWrites_) glDepthMask((depthWrites_ = writes) ? GL_TRUE : GL_FALSE);
     if ((state.depth != DepthUse::Off) != depthProjection_) project(state.depth != DepthUse::Off);
     gl_.depth = state.depth;
+    const bool wasCut = gl_.texture >= 0 && gl_.blending;
     if (state.blending != gl_.blending) setEnabled(GL_BLEND, gl_.blending = state.blending);
     const bool texturing = state.texture >= 0;
+    // A blended texel at alpha 0 leaves its pixel as it was: such pixels are dropped before they
+    // are blended, and a block of them costs little more than its sampling.
+    if ((texturing && state.blending) != wasCut) setEnabled(GL_ALPHA_TEST, texturing && state.blending);
     if (texturing != (gl_.texture >= 0)) setEnabled(GL_TEXTURE_2D, texturing);
     gl_.texture = state.texture;
     if (texturing && state.texture != bound_) {

@@ -72,6 +72,19 @@ void main() {
 }
 )";
 
+// Blended, a texel at alpha 0 leaves its pixel as it was: such pixels are dropped before they are
+// blended (fixed-function GL's alpha test, GREATER 0).
+const char* const texturedCutBody = R"(
+uniform sampler2D image;
+varying vec4 vColour;
+varying vec2 vTexCoord;
+void main() {
+    vec4 c = vColour * texture2D(image, vTexCoord);
+    if (c.a <= 0.0) discard;
+    gl_FragColor = c;
+}
+)";
+
 // The driver's log of a shader or a program, read through the matching pair of calls.
 template <auto getParameter, auto getLog>
 std::string infoLog(GLuint name) {
@@ -171,6 +184,10 @@ void WebGLBackend::prepare() {
     {
         const Shader fragment{compile(GL_FRAGMENT_SHADER, fragmentPrelude, texturedBody, "textured fragment")};
         textured_ = link(vertex.name, fragment.name, "textured");
+    }
+    {
+        const Shader fragment{compile(GL_FRAGMENT_SHADER, fragmentPrelude, texturedCutBody, "blended texture fragment")};
+        texturedCut_ = link(vertex.name, fragment.name, "blended texture");
     }
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
@@ -278,9 +295,9 @@ void WebGLBackend::apply(const DrawState& state) {
     if (writes != depthWrites_) glDepthMask((depthWrites_ = writes) ? GL_TRUE : GL_FALSE);
     gl_.depth = state.depth;
     const bool texturing = state.texture >= 0;
-    const GLuint program = texturing ? textured_ : colour_;
+    const GLuint program = !texturing ? colour_ : state.blending ? texturedCut_ : textured_;
     if (program != used_) glUseProgram(used_ = program);
-    const size_t which = texturing ? 1 : 0;
+    const size_t which = !texturing ? 0 : state.blending ? 2 : 1;
     const bool depth = state.depth != DepthUse::Off;
     if (depthProjection_[which] != depth) {
         depthProjection_[which] = depth;

@@ -1,5 +1,6 @@
 // The renderer's backend over OpenGL ES 2.0 / WebGL 1 with 32-bit indices (OES_element_index_uint):
-// each batch goes through one reused vertex and index buffer and a colour or colour-times-texture program.
+// each batch goes through one reused vertex and index buffer and a colour or colour-times-texture program
+// (which drops clear texels when blended).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ private:
     // Untextured batches (most of every frame) take a program that samples nothing.
     unsigned colour_ = 0;
     unsigned textured_ = 0;
+    // Blended textures, whose clear texels are dropped before blending.
+    unsigned texturedCut_ = 0;
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     // Bytes the buffers hold; they grow when a batch needs more and never shrink.
@@ -42,6 +45,6 @@ private:
     unsigned used_ = 0;
     int32_t bound_ = -1;
     bool depthWrites_ = true;
-    // Whether the colour and the texture program hold the depth-ordered projection.
-    bool depthProjection_[2] = {false, false};
+    // Whether the colour, texture and blended texture programs hold the depth-ordered projection.
+    bool depthProjection_[3] = {false, false, false};
 };

@@ -198,6 +198,50 @@ LineComparison compareLines(GLRenderer& renderer, GLenum mode, const std::vector
     return result;
 }
 
+// Blended sprites drop their clear texels before blending (an alpha test): the picture is the one
+// blending every texel gives, over a background that any blend at all would change.
+TEST_F(GLBatchTest, BlendedSpritesLeaveThePixelsOfBlendingEveryTexel) {
+    // Four by four texels, clear ones among them, and some faint.
+    const uint32_t texels[16] = {0x00FFFFFF, 0xFF0000FF, 0x01FF00FF, 0x80FF0000, 0x00000000, 0x40FF8000,
+                                 0xFF2040C0, 0x00FFFFFF, 0xFFC04020, 0x02000080, 0x00FF00FF, 0xFF000000,
+                                 0x20FF00FF, 0x00FFFF00, 0xFF00FFFF, 0x60102030};
+    const Image image(texels, 4, 4, false);
+    const struct {
+        float x, y, s, t;
+    } corners[4] = {{40.3f, 30.6f, -0.2f, -0.3f}, {600.1f, 50.2f, 1.6f, -0.3f}, {580.7f, 450.9f, 1.6f, 1.4f},
+                    {20.2f, 430.4f, -0.2f, 1.4f}};
+    renderer.setSmooth(true);
+    clearTo(0.4f);
+    renderer.setTexturing(true);
+    renderer.bindTexture(&image);
+    renderer.colour(0.9f, 0.7f, 1.0f, 0.8f);
+    renderer.begin(PrimitiveQuads);
+    for (const auto& c : corners) {
+        renderer.texCoord(c.s, c.t);
+        renderer.vertex(c.x, c.y, 0);
+    }
+    renderer.end();
+    renderer.flush();
+    const std::vector<uint8_t> batched = testgl::wholeFrame();
+
+    // The same texture is still bound and enabled: the quad straight, every texel blended.
+    clearTo(0.4f);
+    glDisable(GL_ALPHA_TEST);
+    glBegin(GL_QUADS);
+    glColor4f(0.9f, 0.7f, 1.0f, 0.8f);
+    for (const auto& c : corners) {
+        glTexCoord2f(c.s, c.t);
+        glVertex2f(c.x, c.y);
+    }
+    glEnd();
+    const std::vector<uint8_t> straight = testgl::wholeFrame();
+    size_t differing = 0, background = 0;
+    for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != straight[i];
+    for (size_t i = 0; i < batched.size(); i += 4) background += straight[i] == straight[i + 1];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(background, batched.size() / 4 / 2) << "the sprite should cover most of the picture";
+}
+
 TEST_F(GLBatchTest, SmoothedLinesCoverWhatOpenGLsSmoothedLinesCover) {
     // White lines at fractional positions, of every slope, and widths from under one pixel to four.
     const std::vector<Corner> spokes{{320.3f, 240.6f, 1, 1, 1, 1}, {600.7f, 250.2f, 1, 1, 1, 1},
