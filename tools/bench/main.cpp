@@ -14,7 +14,9 @@
 // writes a line per frame (part, show time in ms, whole frame in ms, own work in ms, draw calls).
 // depth= and tight= turn the renderer's depth order and tight sprites on or off (the show's own
 // choice otherwise: depth order on, tight sprites off).
-// Output: one "key value..." line per measure, for the script to read.
+// Output: one "key value..." line per measure, for the script to read; cpuN is each frame's CPU
+// time of the whole process (every thread), which other work on the machine disturbs less than
+// the wall time.
 #include <GL/gl.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -54,6 +56,14 @@ using Steady = std::chrono::steady_clock;
 
 double msSince(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The CPU time of the whole process so far (every thread, the driver's rasterisers too), in ms:
+// what a frame costs, less sensitive than its wall time to other work on the machine.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // Seconds since this process was started, from the kernel's record of its start (10 ms steps).
@@ -106,29 +116,37 @@ public:
         const Steady::time_point drawn = Steady::now();
         inner_.present();
         const Steady::time_point now = Steady::now();
+        const double cpu = processCpuMs();
         if (frames_.empty()) {
             firstFrame_ = now;
             startupSeconds_ = secondsSinceProcessStart();
         }
         const uint64_t draws = renderer_.drawCalls();
-        frames_.push_back({part, msSince(last_, drawn), msSince(last_, now), static_cast<double>(draws - lastDraws_)});
+        frames_.push_back(
+            {part, msSince(last_, drawn), msSince(last_, now), static_cast<double>(draws - lastDraws_), cpu - lastCpu_});
         lastDraws_ = draws;
+        lastCpu_ = cpu;
         // A part's peak is read once, as the next part begins, and kept out of the frames' times.
         if (part != part_) {
             notePeak();
             part_ = part;
             last_ = Steady::now();
+            lastCpu_ = processCpuMs();
         } else {
             last_ = now;
         }
     }
-    void restart() { last_ = Steady::now(); }
+    void restart() {
+        last_ = Steady::now();
+        lastCpu_ = processCpuMs();
+    }
 
     struct Frame {
         uint32_t part;
         double workMs;
         double totalMs;
         double draws;  // draw calls the renderer made for the frame
+        double cpuMs;  // the process's CPU time over the frame (every thread)
     };
     const std::vector<Frame>& frames() const { return frames_; }
     // The peak resident memory (MiB) by the end of each part; the running part's is read now.
@@ -143,6 +161,7 @@ private:
     Display& inner_;
     const BatchRenderer& renderer_;
     uint64_t lastDraws_ = 0;
+    double lastCpu_ = 0;
     void notePeak() {
         if (part_ < 6) peaks_[part_] = peakMiB();
     }
@@ -158,8 +177,8 @@ private:
 // The crowd's floor: the least its 6000 ants can cost here. The same number of quads of their size
 // (growing as theirs do over `frames` frames), one ant picture, black, blended and smoothed as they
 // are, spread over their box, in one vertex array and one draw a frame; cleared white and presented
-// like a frame of the show. Returns each frame's time.
-std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps, size_t frames) {
+// like a frame of the show. Returns each frame's time, and puts each frame's CPU time in `cpu`.
+std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps, size_t frames, std::vector<double>& cpu) {
     constexpr int Ants = 6000;
     struct Ant {
         float x, y, c, s;
@@ -193,6 +212,7 @@ std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps
 
     std::vector<double> times;
     Steady::time_point last = Steady::now();
+    double lastCpu = processCpuMs();
     for (size_t k = 0; k < frames; ++k) {
         // The finale's growth: 1 for two seconds, then towards 2 at twenty.
         const float t = static_cast<float>(k) * 1000.0f / static_cast<float>(fps);
@@ -214,6 +234,9 @@ std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps
         const Steady::time_point now = Steady::now();
         times.push_back(msSince(last, now));
         last = now;
+        const double nowCpu = processCpuMs();
+        cpu.push_back(nowCpu - lastCpu);
+        lastCpu = nowCpu;
     }
     glEnableClientState(GL_COLOR_ARRAY);
     return times;
@@ -328,12 +351,13 @@ int main(int argc, char** argv) {
                              static_cast<unsigned long long>(ticks.timeOf(k++)), frame.totalMs, frame.workMs, frame.draws);
             std::fclose(trace);
         }
-        std::vector<double> total[6], work[6], draws[6];
+        std::vector<double> total[6], work[6], draws[6], cpu[6];
         for (const TimingDisplay::Frame& frame : display.frames())
             if (frame.part < 6) {
                 total[frame.part].push_back(frame.totalMs);
                 work[frame.part].push_back(frame.workMs);
                 draws[frame.part].push_back(frame.draws);
+                cpu[frame.part].push_back(frame.cpuMs);
             }
 
         // The floor under every frame: clearing and swapping an empty picture, in this same window.
@@ -349,8 +373,8 @@ int main(int argc, char** argv) {
             }
         }
 
-        std::vector<double> floor;
-        if (drawing && untilPart == 5) floor = crowdFloor(*glRenderer, *window, fps, total[4].size());
+        std::vector<double> floor, floorCpu;
+        if (drawing && untilPart == 5) floor = crowdFloor(*glRenderer, *window, fps, total[4].size(), floorCpu);
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -361,9 +385,11 @@ int main(int argc, char** argv) {
             printStats(("frame" + std::to_string(p + 1)).c_str(), total[p]);
             printStats(("work" + std::to_string(p + 1)).c_str(), work[p]);
             printStats(("draws" + std::to_string(p + 1)).c_str(), draws[p]);
+            printStats(("cpu" + std::to_string(p + 1)).c_str(), cpu[p]);
         }
         if (drawing) printStats("empty", empty);
         if (drawing) printStats("floor", floor);
+        if (drawing) printStats("floorcpu", floorCpu);
         for (int p = 0; p < 6; ++p) std::printf("peak%d %.1f\n", p + 1, peaks[p]);
         // To the end of the first present: from the process start (the kernel's record, 10 ms steps)
         // and from the entry of main().
