@@ -163,6 +163,7 @@ void BatchRenderer::clear(float r, float g, float b) {
     prepare();
     backend_->clear(r, g, b);
     depthNext_ = depthOrder_ && depthBits_ >= 8 ? 1 : 0;
+    depthWritten_ = false;
 }
 
 void BatchRenderer::vertex(float x, float y, float z) {
@@ -215,9 +216,12 @@ void BatchRenderer::flush() {
         batch.vertices.clear();
         batch.indices.clear();
     }
+    depthWritten_ = depthWritten_ || opaqueOpen_ > 0;
     opaqueOpen_ = 0;
     for (size_t i = 0; i < open_; ++i) {
         TriangleBatch& batch = batches_[i];
+        // Nothing has written depth since the clear: every test would pass, and costs a read a pixel.
+        if (!depthWritten_ && batch.state.depth == DepthUse::Test) batch.state.depth = DepthUse::Off;
         backend_->draw(batch);
         ++drawCalls_;
         batch.vertices.clear();

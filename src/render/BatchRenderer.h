@@ -91,6 +91,8 @@ private:
     // The number of the next primitive since the clear; 0 while no depth may be given (before the
     // first clear, with depth order off, or once the depth buffer's steps have run out).
     uint32_t depthNext_ = 0;
+    // Whether an opaque batch has been drawn (and written depth) since the clear.
+    bool depthWritten_ = false;
     // The current colour and texture coordinates, taken by every vertex.
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
     std::map<const Image*, int32_t> textures_;

@@ -61,6 +61,26 @@ TEST(DepthOrder, OpaquePrimitivesComeFirstNearestFirstAndTheRestAfterInOrder) {
     EXPECT_LT(xOf(rest, 0), xOf(rest, 2));
 }
 
+TEST(DepthOrder, WithNothingOpaqueSinceTheClearNothingIsTested) {
+    Fixture f(24);
+    f.renderer->setSmooth(true);
+    f.renderer->clear(0, 0, 0);
+    f.quad(0, 0.5f);
+    f.renderer->flush();
+    f.quad(10, 1.0f);  // opaque: from here on the depth counts
+    f.quad(20, 0.5f);
+    f.renderer->flush();
+    ASSERT_EQ(f.backend->batches.size(), 3u);
+    EXPECT_EQ(f.backend->batches[0].state.depth, DepthUse::Off);
+    EXPECT_EQ(f.backend->batches[1].state.depth, DepthUse::Write);
+    EXPECT_EQ(f.backend->batches[2].state.depth, DepthUse::Test);
+    f.renderer->clear(0, 0, 0);
+    f.quad(0, 0.5f);
+    f.renderer->flush();
+    ASSERT_EQ(f.backend->batches.size(), 4u);
+    EXPECT_EQ(f.backend->batches[3].state.depth, DepthUse::Off) << "the clear wiped the depth";
+}
+
 TEST(DepthOrder, NoDepthWithoutABufferBeforeTheFirstClearOrWithTheOrderOff) {
     struct Case {
         const char* name;
