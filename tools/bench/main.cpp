@@ -209,6 +209,8 @@ std::vector<double> crowdFloor(BatchRenderer& renderer, Display& window, int fps
     renderer.flush();
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(0, 0, 0, 1);
+    // The old floor: every texel blended, as before the renderer dropped clear ones.
+    glDisable(GL_ALPHA_TEST);
 
     std::vector<double> times;
     Steady::time_point last = Steady::now();
