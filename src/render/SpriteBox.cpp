@@ -6,7 +6,7 @@
 #include "base/Image.h"
 
 // A linear filter at u texels across reads the texels either side of u - 1/2, so texel i counts
-// for u in (i - 1/2, i + 3/2). The box keeps a whole texel beyond that on each side, for rounding.
+// for u in (i - 1/2, i + 3/2). The box keeps a sixteenth of a texel more on each side, for rounding.
 SpriteBox spriteBoxOf(const Image& image) {
     const int w = image.width(), h = image.height();
     int minX = w, maxX = -1, minY = h, maxY = -1;
@@ -22,8 +22,9 @@ SpriteBox spriteBoxOf(const Image& image) {
     if (maxX < 0) return box;
     const auto axis = [](int low, int high, int size, float& from, float& to) {
         if (low == 0 || high == size - 1) return;
-        from = static_cast<float>(low - 1) / static_cast<float>(size);
-        to = static_cast<float>(high + 2) / static_cast<float>(size);
+        constexpr float reach = 0.5f + 1.0f / 16.0f;
+        from = (static_cast<float>(low) - reach) / static_cast<float>(size);
+        to = (static_cast<float>(high) + 1.0f + reach) / static_cast<float>(size);
     };
     axis(minX, maxX, w, box.s0, box.s1);
     axis(minY, maxY, h, box.t0, box.t1);

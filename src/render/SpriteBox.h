@@ -1,5 +1,5 @@
 // The part of a sprite's square that can show: the box around its texels with alpha above 0,
-// widened by the texels linear filtering reads beside them, and a sprite quad cut down to it.
+// widened by the reach of linear filtering, and a sprite quad cut down to it.
 #pragma once
 #include <vector>
 

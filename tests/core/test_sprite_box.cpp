@@ -1,5 +1,5 @@
 // The box of a sprite that can show, and a sprite quad cut down to it: texels above alpha 0 with
-// the linear filter's reach and a texel more around them, the whole square along an axis whose edge
+// the linear filter's reach and a sixteenth of a texel more around them, the whole square along an axis whose edge
 // texels show, and a quad cut along its own sides only when it is a one-coloured parallelogram
 // over the unit square.
 #include <gtest/gtest.h>
@@ -26,10 +26,10 @@ TEST(SpriteBox, KeepsTheTexelsAboveAlphaZeroAndWhatFilteringReadsBesideThem) {
         std::vector<uint32_t> pixels;
         float s0, t0, s1, t1;
     } cases[] = {
-        {"a block inside", texels({{5, 3}, {9, 11}}), 4 / 16.0f, 2 / 16.0f, 11 / 16.0f, 13 / 16.0f},
-        {"one texel", texels({{7, 7}}), 6 / 16.0f, 6 / 16.0f, 9 / 16.0f, 9 / 16.0f},
-        {"the left edge shows: the whole width", texels({{0, 7}, {3, 8}}), 0, 6 / 16.0f, 1, 10 / 16.0f},
-        {"the bottom edge shows: the whole height", texels({{7, 15}}), 6 / 16.0f, 0, 9 / 16.0f, 1},
+        {"a block inside", texels({{5, 3}, {9, 11}}), 4.4375f / 16, 2.4375f / 16, 10.5625f / 16, 12.5625f / 16},
+        {"one texel", texels({{7, 7}}), 6.4375f / 16, 6.4375f / 16, 8.5625f / 16, 8.5625f / 16},
+        {"the left edge shows: the whole width", texels({{0, 7}, {3, 8}}), 0, 6.4375f / 16, 1, 9.5625f / 16},
+        {"the bottom edge shows: the whole height", texels({{7, 15}}), 6.4375f / 16, 0, 8.5625f / 16, 1},
         {"nothing shows: the whole square", texels({}), 0, 0, 1, 1},
     };
     for (const auto& c : cases) {
