@@ -13,7 +13,7 @@
 // to show time MS that rulo_p's start key makes (on its own stepped clock), then ends. trace=FILE
 // writes a line per frame (part, show time in ms, whole frame in ms, own work in ms, draw calls).
 // depth= and tight= turn the renderer's depth order and tight sprites on or off (the show's own
-// choice otherwise: both off).
+// choice otherwise: depth order on, tight sprites off).
 // Output: one "key value..." line per measure, for the script to read; cpuN is each frame's CPU
 // time of the whole process (every thread), which other work on the machine disturbs less than
 // the wall time.
