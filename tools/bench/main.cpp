@@ -32,22 +32,17 @@
 #include <vector>
 
 #include "render/NullRenderer.h"
+#include "DriverStart.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
 #include "app/StartSkip.h"
-#include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
 #include "platform/Exception.h"
-#include "platform/SoundStream.h"
 #include "platform/TickSource.h"
 #include "render/ShowRenderer.h"
 #include "render/GatedRenderer.h"
-#include "render/Tessellator.h"
-#include "resources/Archive.h"
-#include "resources/FileSystem.h"
 #include "resources/ImageCache.h"
-#include "show/ShowParts.h"
 #include "time/Clock.h"
 
 namespace {
@@ -258,33 +253,20 @@ void printStats(const char* label, std::vector<double> ms) {
 
 int main(int argc, char** argv) {
     const Steady::time_point mainEntered = Steady::now();
-    std::string line;
-    for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
-    Settings settings(line.c_str());
-    const int width = settings.has("xres") ? settings.getInt("xres") : 1024;
-    const int height = settings.has("yres") ? settings.getInt("yres") : 768;
-    const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
+    const Settings settings = driver::commandLine(argc, argv);
+    driver::Run run;
+    if (!driver::readRun(settings, "rulo_bench", run)) return 2;
     const bool drawing = !settings.has("drawing") || settings.getBool("drawing");
     const bool startupOnly = settings.getString("startup") == "only";
     const bool orderOff = settings.getString("order") == "off";
-    const int untilPart = orderOff ? 2 : settings.has("until") ? settings.getInt("until") : 5;
+    if (orderOff) run.untilPart = 2;
+    const int width = run.width, height = run.height, fps = run.fps, untilPart = run.untilPart;
     const int startMs = settings.has("start") ? settings.getInt("start") : -1;
     const std::string tracePath = settings.getString("trace");
-    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000 || untilPart < 1 || untilPart > 5) {
-        std::fprintf(stderr, "rulo_bench: bad xres, yres, fps or until\n");
-        return 2;
-    }
 
     try {
         platform::FrameRateTickSource ticks(static_cast<uint32_t>(fps));
-        platform::setTickSource(&ticks);
-        // Nothing is heard: the streams play into an output that is never pulled.
-        platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
-
-        // The start-up of rulo_p, step for step.
-        auto* archive = new Archive("data.rulo");
-        FileSystem::instance().addOpener(archive);
-        auto* window = new WindowDisplay(width, height);
+        WindowDisplay* window = driver::startWindow(run, ticks);
         BatchRenderer* glRenderer = makeShowRenderer(width, height);
         glRenderer->setKeepOrder(!orderOff);
         if (settings.has("depth")) glRenderer->setDepthOrder(settings.getBool("depth"));
@@ -292,13 +274,8 @@ int main(int argc, char** argv) {
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
         GatedRenderer* gate = startMs >= 0 ? new GatedRenderer(*renderer) : nullptr;
         if (gate) renderer = gate;
-        installKeyboard();
-        Clock::instance().setScale(71.0f);
-        window->setFullscreen(false);
-        window->open();
-        tessInit();
         std::vector<Part*> parts;
-        startShowParts(renderer, parts);
+        driver::startParts(*window, renderer, parts);
         PartManager& manager = PartManager::instance();
 
         if (startMs >= 0) {
@@ -400,15 +377,8 @@ int main(int argc, char** argv) {
         std::printf("show %zu %.3f %.3f\n", display.frames().size(), msSince(loopStart, loopEnd) / 1000.0,
                     static_cast<double>(ticks.timeOf(display.frames().size())) / 1000.0);
         std::fflush(stdout);
-    } catch (const prcore::Exception& e) {
-        std::fprintf(stderr, "rulo_bench: %s\n", e.message().c_str());
-        return 1;
-    } catch (prcore::Exception* e) {
-        std::fprintf(stderr, "rulo_bench: %s\n", e ? e->message().c_str() : "failure");
-        return 1;
     } catch (...) {
-        std::fprintf(stderr, "rulo_bench: the show failed (see above)\n");
-        return 1;
+        return driver::failed("rulo_bench");
     }
     // The parts hold the window and the sound to the end of the process, as in rulo_p.
     std::_Exit(0);

@@ -15,21 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "DriverStart.h"
 #include "PixelCensus.h"
 #include "app/FrameLoop.h"
 #include "app/Settings.h"
-#include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
 #include "platform/Exception.h"
-#include "platform/SoundStream.h"
 #include "platform/TickSource.h"
 #include "render/BatchRenderer.h"
 #include "render/GLBackend.h"
-#include "render/Tessellator.h"
-#include "resources/Archive.h"
-#include "resources/FileSystem.h"
-#include "show/ShowParts.h"
 #include "time/Clock.h"
 
 namespace {
@@ -222,37 +217,21 @@ void report(const char* name, const KeptFrame& frame, const std::vector<const Im
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
-    Settings settings(line.c_str());
-    const int width = settings.has("xres") ? settings.getInt("xres") : 1024;
-    const int height = settings.has("yres") ? settings.getInt("yres") : 768;
-    const int fps = settings.has("fps") ? settings.getInt("fps") : 60;
-    const int untilPart = settings.has("until") ? settings.getInt("until") : 5;
+    const Settings settings = driver::commandLine(argc, argv);
+    driver::Run run;
+    if (!driver::readRun(settings, "rulo_pixels", run)) return 2;
+    const int width = run.width, height = run.height, fps = run.fps, untilPart = run.untilPart;
     const std::string dump = settings.getString("dump");
-    if (width <= 0 || height <= 0 || fps < 1 || fps > 1000 || untilPart < 1 || untilPart > 5) {
-        std::fprintf(stderr, "rulo_pixels: bad xres, yres, fps or until\n");
-        return 2;
-    }
     try {
         platform::FrameRateTickSource ticks(static_cast<uint32_t>(fps));
-        platform::setTickSource(&ticks);
-        platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
-        auto* archive = new Archive("data.rulo");
-        FileSystem::instance().addOpener(archive);
-        auto* window = new WindowDisplay(width, height);
+        WindowDisplay* window = driver::startWindow(run, ticks);
         auto* tap = new FrameTap(std::make_unique<GLBackend>());
         auto* renderer = new BatchRenderer(std::unique_ptr<RenderBackend>(tap));
         renderer->setWatcher(tap);
         renderer->setDepthOrder(true);
         renderer->setTightSprites(settings.getBool("tight"));
-        installKeyboard();
-        Clock::instance().setScale(71.0f);
-        window->setFullscreen(false);
-        window->open();
-        tessInit();
         std::vector<Part*> parts;
-        startShowParts(renderer, parts);
+        driver::startParts(*window, renderer, parts);
         PartManager& manager = PartManager::instance();
         KeepingDisplay display(*window, *tap, width, height);
         tap->begin();
@@ -271,15 +250,8 @@ int main(int argc, char** argv) {
         for (int s = 0; s < Segments; ++s)
             if (display.kept[s].area >= 0) report(segmentNames[s], display.kept[s], tap->textures(), width, height, dump);
         std::fflush(stdout);
-    } catch (const prcore::Exception& e) {
-        std::fprintf(stderr, "rulo_pixels: %s\n", e.message().c_str());
-        return 1;
-    } catch (prcore::Exception* e) {
-        std::fprintf(stderr, "rulo_pixels: %s\n", e ? e->message().c_str() : "failure");
-        return 1;
     } catch (...) {
-        std::fprintf(stderr, "rulo_pixels: the show failed (see above)\n");
-        return 1;
+        return driver::failed("rulo_pixels");
     }
     std::_Exit(0);
 }
