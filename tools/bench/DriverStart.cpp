@@ -5,6 +5,7 @@
 
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
+#include "parts/PartManager.h"
 #include "platform/Exception.h"
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
@@ -49,6 +50,11 @@ void startParts(WindowDisplay& window, Renderer* renderer, std::vector<Part*>& p
     window.open();
     tessInit();
     startShowParts(renderer, parts);
+}
+
+uint32_t currentSegment() {
+    const uint32_t part = PartManager::instance().current();
+    return part == 4 && Clock::instance().elapsedMs() >= 7290 ? 5 : part;
 }
 
 int failed(const char* driverName) {

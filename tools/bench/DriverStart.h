@@ -1,9 +1,11 @@
 // The show's start-up as rulo_p does it, step for step, for the measuring drivers (rulo_bench,
 // rulo_pixels): each driver puts its own renderer between startWindow and startParts.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "app/Settings.h"
+#include "display/Display.h"
 
 class Part;
 class Renderer;
@@ -35,6 +37,25 @@ WindowDisplay* startWindow(const Run& run, platform::TickSource& steppedClock);
 // The keyboard, the clock's scale, the window opened (windowed), the tessellator and the five parts
 // started on the renderer.
 void startParts(WindowDisplay& window, Renderer* renderer, std::vector<Part*>& parts);
+
+// A display that presents through another, for a driver to watch its frames (it overrides present).
+class ForwardingDisplay : public Display {
+public:
+    explicit ForwardingDisplay(Display& inner) : inner_(inner) {}
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    bool closeRequested() override { return inner_.closeRequested(); }
+    bool isFullscreen() override { return inner_.isFullscreen(); }
+    void setFullscreen(bool fullscreen) override { inner_.setFullscreen(fullscreen); }
+    void present() override { inner_.present(); }
+
+protected:
+    Display& inner_;
+};
+
+// The segment the current frame belongs to: the parts 0 to 4, with the finale in two, its
+// 6000-ant stretch (4) and then its plain white and black screens (5).
+uint32_t currentSegment();
 
 // Inside a catch (...): says what failed on stderr under the driver's name; the exit status (1).
 int failed(const char* driverName);

@@ -96,18 +96,11 @@ double peakMiB() {
 // Presents through the window and notes, per frame, the part that drew it, the frame's own work
 // (from the end of the previous present to this one: schedule, clock, timeline, drawing calls) and
 // the whole frame (up to the end of this present, swap included).
-class TimingDisplay : public Display {
+class TimingDisplay : public driver::ForwardingDisplay {
 public:
-    TimingDisplay(Display& inner, const BatchRenderer& renderer) : inner_(inner), renderer_(renderer) {}
-    void open() override { inner_.open(); }
-    void close() override { inner_.close(); }
-    bool closeRequested() override { return inner_.closeRequested(); }
-    bool isFullscreen() override { return inner_.isFullscreen(); }
-    void setFullscreen(bool fullscreen) override { inner_.setFullscreen(fullscreen); }
+    TimingDisplay(Display& inner, const BatchRenderer& renderer) : ForwardingDisplay(inner), renderer_(renderer) {}
     void present() override {
-        uint32_t part = PartManager::instance().current();
-        // The finale in two: its 6000-ant stretch, then the plain white and black screens.
-        if (part == 4 && Clock::instance().elapsedMs() >= 7290) part = 5;
+        const uint32_t part = driver::currentSegment();
         const Steady::time_point drawn = Steady::now();
         inner_.present();
         const Steady::time_point now = Steady::now();
@@ -153,7 +146,6 @@ public:
     double startupSeconds() const { return startupSeconds_; }
 
 private:
-    Display& inner_;
     const BatchRenderer& renderer_;
     uint64_t lastDraws_ = 0;
     double lastCpu_ = 0;

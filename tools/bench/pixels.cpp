@@ -106,19 +106,13 @@ private:
 
 // Presents through the window; before that keeps the frame when it is its part's heaviest so far,
 // with what OpenGL drew of it.
-class KeepingDisplay : public Display {
+class KeepingDisplay : public driver::ForwardingDisplay {
 public:
     KeepingDisplay(Display& inner, FrameTap& tap, int width, int height)
-        : inner_(inner), tap_(tap), width_(width), height_(height) {}
-    void open() override { inner_.open(); }
-    void close() override { inner_.close(); }
-    bool closeRequested() override { return inner_.closeRequested(); }
-    bool isFullscreen() override { return inner_.isFullscreen(); }
-    void setFullscreen(bool fullscreen) override { inner_.setFullscreen(fullscreen); }
+        : ForwardingDisplay(inner), tap_(tap), width_(width), height_(height) {}
     void present() override {
-        uint32_t part = PartManager::instance().current();
+        const uint32_t part = driver::currentSegment();
         const int32_t partMs = Clock::instance().elapsedMs();
-        if (part == 4 && partMs >= 7290) part = 5;
         if (part < Segments && tap_.area() > kept[part].area) {
             KeptFrame& k = kept[part];
             k.area = tap_.area();
@@ -143,7 +137,6 @@ public:
     KeptFrame kept[Segments];
 
 private:
-    Display& inner_;
     FrameTap& tap_;
     int width_, height_;
     uint64_t frames_ = 0;
