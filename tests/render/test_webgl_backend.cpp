@@ -402,29 +402,41 @@ protected:
         part.deactivate();
     }
 
+    // The clock as each part's run begins: the same start for every run.
+    void restartClock() {
+        ticks.set(startTicks);
+        Clock::instance().restart();
+        Clock::instance().update();
+    }
+
+    // A frame of each part, reached in steps from the part's activation. The clouds twice: late in
+    // their part, with the grass at its tallest and the panel faded out, too.
+    struct PartFrame {
+        const char* name;
+        std::function<std::unique_ptr<Part>(Renderer*)> make;
+        int32_t ms;
+        int32_t step;
+    };
+    static const std::vector<PartFrame>& partFrames() {
+        static const std::vector<PartFrame> frames = {
+            {"clouds: grass, blob and swarms", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 64100, 200},
+            {"clouds: the tallest grass", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 90900, 300},
+            {"boxes: translucent squares round the main box", [](Renderer* r) { return std::make_unique<BoxesPart>(r); },
+             12000, 100},
+            {"tiles: walls, bars and small ants", [](Renderer* r) { return std::make_unique<TilesPart>(r); }, 95000, 250},
+            {"finale: six thousand ants", [](Renderer* r) { return std::make_unique<FinalePart>(r); }, 3000, 100},
+        };
+        return frames;
+    }
+
     static constexpr uint32_t startTicks = 100000;
     // Renderers whose recordings are still read.
     std::vector<std::unique_ptr<BatchRenderer>> kept;
 };
 
 TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<Part>(Renderer*)> make;
-        int32_t ms;
-        int32_t step;
-    };
-    const Case cases[] = {
-        {"clouds: grass, blob and swarms", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 64100, 200},
-        {"boxes: translucent squares round the main box", [](Renderer* r) { return std::make_unique<BoxesPart>(r); },
-         12000, 100},
-        {"tiles: walls, bars and small ants", [](Renderer* r) { return std::make_unique<TilesPart>(r); }, 95000, 250},
-        {"finale: six thousand ants", [](Renderer* r) { return std::make_unique<FinalePart>(r); }, 3000, 100},
-    };
-    for (const Case& c : cases) {
-        ticks.set(startTicks);
-        Clock::instance().restart();
-        Clock::instance().update();
+    for (const PartFrame& c : partFrames()) {
+        restartClock();
         auto recorder = std::make_unique<FrameRecorder>();
         FrameRecorder& frame = *recorder;
         BatchRenderer renderer(std::move(recorder));
@@ -438,29 +450,12 @@ TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
 }
 
 TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<Part>(Renderer*)> make;
-        int32_t ms;
-        int32_t step;
-    };
-    // The clouds late in their part, with the grass at its tallest and the panel faded out.
-    const Case cases[] = {
-        {"clouds: grass, blob and swarms", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 64100, 200},
-        {"clouds: the tallest grass", [](Renderer* r) { return std::make_unique<CloudsPart>(r); }, 90900, 300},
-        {"boxes: translucent squares round the main box", [](Renderer* r) { return std::make_unique<BoxesPart>(r); },
-         12000, 100},
-        {"tiles: walls, bars and small ants", [](Renderer* r) { return std::make_unique<TilesPart>(r); }, 95000, 250},
-        {"finale: six thousand ants", [](Renderer* r) { return std::make_unique<FinalePart>(r); }, 3000, 100},
-    };
-    for (const Case& c : cases) {
+    for (const PartFrame& c : partFrames()) {
         FrameRecorder* frames[2] = {};
         for (int depth = 0; depth < 2; ++depth) {
             // Each part from the same start: the same random picks, the same clock.
             crt::srand(1);
-            ticks.set(startTicks);
-            Clock::instance().restart();
-            Clock::instance().update();
+            restartClock();
             auto recorder = std::make_unique<FrameRecorder>();
             FrameRecorder& frame = *recorder;
             frame.depth = depth ? contextDepthBits() : 0;
@@ -488,9 +483,7 @@ TEST_F(ShowFramesTest, TightSpritesStayWithinTwoLevelsOfWholeQuads) {
     FrameRecorder* frames[2] = {};
     for (int tight = 0; tight < 2; ++tight) {
         crt::srand(1);
-        ticks.set(startTicks);
-        Clock::instance().restart();
-        Clock::instance().update();
+        restartClock();
         auto recorder = std::make_unique<FrameRecorder>();
         FrameRecorder& frame = *recorder;
         auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
