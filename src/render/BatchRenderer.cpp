@@ -104,11 +104,14 @@ void BatchRenderer::place() {
         if (open_ == batches_.size()) batches_.emplace_back();
         batches_[open_++].state = primitive_.state;
     }
-    TriangleBatch& batch = batches_[target];
+    appendTo(batches_[target]);
+    covered_.note(cells, static_cast<int>(target));
+}
+
+void BatchRenderer::appendTo(TriangleBatch& batch) const {
     const auto offset = static_cast<uint32_t>(batch.vertices.size());
     batch.vertices.insert(batch.vertices.end(), primitive_.vertices.begin(), primitive_.vertices.end());
     for (const uint32_t index : primitive_.indices) batch.indices.push_back(index + offset);
-    covered_.note(cells, static_cast<int>(target));
 }
 
 // Primitive n after the clear lies at the centre of depth step 2^bits - 1 - n: each nearer than the
@@ -136,10 +139,7 @@ void BatchRenderer::placeOpaque() {
         if (opaqueOpen_ == opaque_.size()) opaque_.emplace_back();
         opaque_[opaqueOpen_++].state = primitive_.state;
     }
-    TriangleBatch& batch = opaque_[target];
-    const auto offset = static_cast<uint32_t>(batch.vertices.size());
-    batch.vertices.insert(batch.vertices.end(), primitive_.vertices.begin(), primitive_.vertices.end());
-    for (const uint32_t index : primitive_.indices) batch.indices.push_back(index + offset);
+    appendTo(opaque_[target]);
 }
 
 // The primitive's bounds in virtual units, widened by the margin.
@@ -197,12 +197,11 @@ void BatchRenderer::bindTexture(const Image* image) {
     boundImage_ = image;
     auto found = textures_.find(image);
     if (found == textures_.end()) {
-        found = textures_.emplace(image, backend_->createTexture(*image)).first;
-        boxes_[found->second] = spriteBoxOf(*image);
+        found = textures_.emplace(image, Texture{backend_->createTexture(*image), spriteBoxOf(*image)}).first;
         texturing_ = true;
     }
-    boundTexture_ = found->second;
-    boundBox_ = boxes_[boundTexture_];
+    boundTexture_ = found->second.name;
+    boundBox_ = found->second.box;
 }
 
 void BatchRenderer::flush() {

@@ -70,6 +70,8 @@ private:
     // Gives the primitive its depth; true when it is opaque and so goes with the opaque batches.
     bool takeDepth();
     void placeOpaque();
+    // Adds the primitive's triangles to the batch.
+    void appendTo(TriangleBatch& batch) const;
 
     std::unique_ptr<RenderBackend> backend_;
     bool prepared_ = false;
@@ -84,8 +86,7 @@ private:
     PrimitiveWatcher* watcher_ = nullptr;
     bool depthOrder_ = false;
     bool tightSprites_ = false;
-    // The box of each texture's image that can show, and that of the texture bound now.
-    std::map<int32_t, SpriteBox> boxes_;
+    // The box of the bound texture's image that can show.
     SpriteBox boundBox_;
     int depthBits_ = 0;
     // The number of the next primitive since the clear; 0 while no depth may be given (before the
@@ -95,7 +96,12 @@ private:
     bool depthWritten_ = false;
     // The current colour and texture coordinates, taken by every vertex.
     BatchVertex current_{0, 0, 0, 0, 0, 1, 1, 1, 1};
-    std::map<const Image*, int32_t> textures_;
+    // Each image's texture, and the box of it that can show, worked out when it is first bound.
+    struct Texture {
+        int32_t name;
+        SpriteBox box;
+    };
+    std::map<const Image*, Texture> textures_;
     // The image bound last: sprites bind theirs for every quad.
     const Image* boundImage_ = nullptr;
 

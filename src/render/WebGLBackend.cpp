@@ -189,6 +189,8 @@ void WebGLBackend::prepare() {
         const Shader fragment{compile(GL_FRAGMENT_SHADER, fragmentPrelude, texturedCutBody, "blended texture fragment")};
         texturedCut_ = link(vertex.name, fragment.name, "blended texture");
     }
+    const unsigned programs[3] = {colour_, textured_, texturedCut_};
+    for (size_t i = 0; i < 3; ++i) projection_[i] = glGetUniformLocation(programs[i], "projection");
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
     glActiveTexture(GL_TEXTURE0);
@@ -301,7 +303,7 @@ void WebGLBackend::apply(const DrawState& state) {
     const bool depth = state.depth != DepthUse::Off;
     if (depthProjection_[which] != depth) {
         depthProjection_[which] = depth;
-        setProjection(glGetUniformLocation(program, "projection"), depth);
+        setProjection(projection_[which], depth);
     }
     gl_.texture = state.texture;
     if (texturing && state.texture != bound_) {

@@ -45,6 +45,8 @@ private:
     unsigned used_ = 0;
     int32_t bound_ = -1;
     bool depthWrites_ = true;
-    // Whether the colour, texture and blended texture programs hold the depth-ordered projection.
+    // Whether the colour, texture and blended texture programs hold the depth-ordered projection,
+    // and where each keeps its projection.
     bool depthProjection_[3] = {false, false, false};
+    int projection_[3] = {-1, -1, -1};
 };
