@@ -429,6 +429,22 @@ protected:
         return frames;
     }
 
+    // A new part from the same start (the same random picks, the same clock), played to `ms` through
+    // a renderer that `setUp` sets; the recording is read until `kept` is cleared.
+    FrameRecorder& record(const std::function<std::unique_ptr<Part>(Renderer*)>& make, int32_t ms, int32_t step,
+                          const std::function<void(BatchRenderer&, FrameRecorder&)>& setUp) {
+        crt::srand(1);
+        restartClock();
+        auto recorder = std::make_unique<FrameRecorder>();
+        FrameRecorder& frame = *recorder;
+        auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
+        setUp(*renderer, frame);
+        const std::unique_ptr<Part> part = make(renderer.get());
+        playTo(*part, frame, *renderer, ms, step);
+        kept.push_back(std::move(renderer));
+        return frame;
+    }
+
     static constexpr uint32_t startTicks = 100000;
     // Renderers whose recordings are still read.
     std::vector<std::unique_ptr<BatchRenderer>> kept;
@@ -452,20 +468,11 @@ TEST_F(ShowFramesTest, PartsLookTheSameThroughEitherBackend) {
 TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
     for (const PartFrame& c : partFrames()) {
         FrameRecorder* frames[2] = {};
-        for (int depth = 0; depth < 2; ++depth) {
-            // Each part from the same start: the same random picks, the same clock.
-            crt::srand(1);
-            restartClock();
-            auto recorder = std::make_unique<FrameRecorder>();
-            FrameRecorder& frame = *recorder;
-            frame.depth = depth ? contextDepthBits() : 0;
-            auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
-            renderer->setDepthOrder(depth == 1);
-            const std::unique_ptr<Part> part = c.make(renderer.get());
-            playTo(*part, frame, *renderer, c.ms, c.step);
-            frames[depth] = &frame;
-            kept.push_back(std::move(renderer));
-        }
+        for (int depth = 0; depth < 2; ++depth)
+            frames[depth] = &record(c.make, c.ms, c.step, [&](BatchRenderer& renderer, FrameRecorder& frame) {
+                frame.depth = depth ? contextDepthBits() : 0;
+                renderer.setDepthOrder(depth == 1);
+            });
         const DepthComparison d = depthAgainstPainter(*frames[0], *frames[1]);
         EXPECT_GT(d.desktop.colours, 10u) << c.name << ": too little drawn to compare";
         EXPECT_EQ(d.desktop.pixels, 0u) << c.name << ", desktop: largest difference " << d.desktop.largest;
@@ -481,18 +488,9 @@ TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
 // show would lose whole levels of ink), and cover fewer pixels.
 TEST_F(ShowFramesTest, TightSpritesStayWithinTwoLevelsOfWholeQuads) {
     FrameRecorder* frames[2] = {};
-    for (int tight = 0; tight < 2; ++tight) {
-        crt::srand(1);
-        restartClock();
-        auto recorder = std::make_unique<FrameRecorder>();
-        FrameRecorder& frame = *recorder;
-        auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
-        renderer->setTightSprites(tight == 1);
-        FinalePart part(renderer.get());
-        playTo(part, frame, *renderer, 7000, 250);
-        frames[tight] = &frame;
-        kept.push_back(std::move(renderer));
-    }
+    for (int tight = 0; tight < 2; ++tight)
+        frames[tight] = &record([](Renderer* r) { return std::make_unique<FinalePart>(r); }, 7000, 250,
+                                [&](BatchRenderer& renderer, FrameRecorder&) { renderer.setTightSprites(tight == 1); });
     const std::vector<uint8_t> whole = replay(*frames[0], std::make_unique<GLBackend>());
     const std::vector<uint8_t> tight = replay(*frames[1], std::make_unique<GLBackend>());
     const Difference d = differ(whole, tight);
