@@ -15,8 +15,8 @@ public:
     // The full path of `name` found on PATH the way the exec family searches it; empty when absent.
     static std::string findProgram(const std::string& name);
 
-    // Starts argv[0] (searched on PATH when it has no '/') with argv. Standard output and error are
-    // appended to `logPath`. Raises prcore::Exception when the program or the log cannot be started.
+    // Starts argv[0] (searched on PATH when it has no '/') with argv, in a process group of its own
+    // (a terminal's Ctrl-C does not reach it). Standard output and error are appended to `logPath`. Raises prcore::Exception when the program or the log cannot be started.
     ChildProcess(const std::vector<std::string>& argv, const std::string& logPath);
     // Closes the input and waits for the program to end.
     ~ChildProcess();

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "platform/Exception.h"
@@ -74,21 +76,57 @@ void WavWriter::append(const int16_t* samples, int64_t frames) {
     if (!file_) fail("already closed");
     if (frames <= 0) return;
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
-    if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) fail(std::strerror(errno));
+    errno = 0;
+    if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) fail(std::strerror(errno != 0 ? errno : EIO));
     frames_ += frames;
 }
 
 void WavWriter::close() {
     if (!file_) return;
-    // The header goes last: its sizes then describe exactly the audio that reached the file.
-    bool ok = std::fflush(file_) == 0 && writeHeader() && std::fflush(file_) == 0;
-    int error = ok ? 0 : errno;
+    // Whatever failed on the way (a full disk takes part of the buffered tail), the header is made
+    // to describe the whole sample frames that reached the file, found from the file's own size.
+    errno = 0;
+    int error = std::fflush(file_) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    errno = 0;
+    if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    file_ = nullptr;
+
+    std::error_code sizeError;
+    // Only a file has a size to go by (a device such as /dev/null keeps what it was given).
+    if (!std::filesystem::is_regular_file(path_, sizeError)) {
+        if (error != 0) fail(std::strerror(error));
+        return;
+    }
+    const uint64_t size = std::filesystem::file_size(path_, sizeError);
+    if (sizeError) fail("cannot read its size to complete the header: " + sizeError.message());
+    const uint64_t blockAlign = static_cast<uint64_t>(channels_) * 2;
+    if (size < HeaderSize) {
+        // Not even the header reached the disk: no sound file is better than a damaged one.
+        std::remove(path_.c_str());
+        frames_ = 0;
+        fail(std::string(std::strerror(error ? error : EIO)) + " (the file was removed)");
+    }
+    const uint64_t whole = (size - HeaderSize) / blockAlign;
+    if (HeaderSize + whole * blockAlign != size) {
+        std::error_code ignored;  // the header's size is what readers go by; a stray byte is harmless
+        std::filesystem::resize_file(path_, HeaderSize + whole * blockAlign, ignored);
+    }
+    frames_ = static_cast<int64_t>(whole);
+    // Rewriting the header takes no new space: its 44 bytes are already on the disk.
+    file_ = std::fopen(path_.c_str(), "r+b");
+    if (!file_) fail("cannot reopen it to complete the header: " + std::string(std::strerror(errno)));
+    errno = 0;
+    bool ok = writeHeader() && std::fflush(file_) == 0;
+    int headerError = ok ? 0 : (errno != 0 ? errno : EIO);
     if (std::fclose(file_) != 0 && ok) {
         ok = false;
-        error = errno;
+        headerError = errno != 0 ? errno : EIO;
     }
     file_ = nullptr;
-    if (!ok) fail(std::strerror(error ? error : EIO));
+    if (!ok) fail("cannot complete the header: " + std::string(std::strerror(headerError)));
+    if (error != 0)
+        fail(std::string(std::strerror(error)) + " (the file holds the first " + std::to_string(frames_) +
+             " sample frames, and its header says so)");
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// A WAV file of 16-bit PCM written as it grows: the header's sizes are filled in by close(), so
-// an unclosed file still holds all the audio appended so far. Failures raise prcore::Exception.
+// A WAV file of 16-bit PCM written as it grows: the header's sizes are filled in by close() from
+// what reached the file, also after a failed write. Failures raise prcore::Exception.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +18,12 @@ public:
 
     // Appends `frames` frames of interleaved samples (frames * channels values).
     void append(const int16_t* samples, int64_t frames);
-    // Patches the header and closes the file; later calls do nothing.
+    // Closes the file and makes its header say how many whole sample frames it holds (a partial one
+    // at the end, from a write cut short, is cut off). Raises the first failure since the file was
+    // opened, after completing the header; later calls do nothing.
     void close();
 
+    // The sample frames appended so far; after close(), those the file holds.
     int64_t frames() const { return frames_; }
     const std::string& path() const { return path_; }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +18,10 @@
 #include "platform/PngWriter.h"
 #include "platform/WavWriter.h"
 #include "support/TempFolder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -134,6 +141,106 @@ TEST(PngWriter, FailuresNameTheFile) {
         }
     }
 }
+
+#ifndef _WIN32
+// A file size limit on this process, for real: a write past it fails with EFBIG, as one on a full
+// disk fails with ENOSPC (SIGXFSZ is ignored meanwhile, as a capture ignores it). Lifted when the
+// object goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0) << std::strerror(errno);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(PngWriter, AFileThatCannotGrowLeavesNoPartOfThePictureAndSaysWhy) {
+    TempFolder folder;
+    const std::string path = folder / "frame_000007.png";
+    const int width = 128, height = 128;
+    // Noise does not compress: the file would be about 48 KB.
+    std::vector<uint8_t> pixels(width * height * 4);
+    std::mt19937 noise(7);
+    for (uint8_t& p : pixels) p = static_cast<uint8_t>(noise());
+    {
+        FileSizeLimit limit(8192);
+        try {
+            platform::writePng(path, pixels.data(), width, height);
+            ADD_FAILURE() << "wrote 48 KB under a limit of 8 KB";
+        } catch (const prcore::Exception& e) {
+            EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find(std::strerror(EFBIG)), std::string::npos) << e.message();
+            EXPECT_EQ(e.message().find("Write Error"), std::string::npos) << e.message();
+        }
+        EXPECT_TRUE(namesIn(folder.path()).empty()) << "left behind: " << namesIn(folder.path())[0];
+    }
+    // With room, the same picture is written whole, and again over the first one.
+    for (int round = 0; round < 2; ++round) {
+        pixels[0] = static_cast<uint8_t>(round);
+        platform::writePng(path, pixels.data(), width, height);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"frame_000007.png"});
+        prcore::MemoryStream stream(path);
+        prcore::Bitmap bitmap;
+        bitmap.load(stream, path);
+        ASSERT_EQ(bitmap.width(), width);
+        EXPECT_EQ(bitmap.pixels()[0] >> 16 & 0xFF, static_cast<uint32_t>(round));
+    }
+}
+
+TEST(WavWriter, AFileThatCannotGrowKeepsAHeaderTrueToWhatItHolds) {
+    TempFolder folder;
+    const std::string path = folder / "audio.wav";
+    std::vector<int16_t> sound(735 * 2);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i * 37);
+    std::string failure;
+    int64_t appended = 0;
+    {
+        // Room for the header and 2489.5 sample frames: the write that meets the limit is cut
+        // inside a frame, and stdio's buffer holds back more than was ever written.
+        FileSizeLimit limit(44 + 2489 * 4 + 2);
+        platform::WavWriter wav(path, 44100, 2);
+        try {
+            for (int i = 0; i < 10; ++i, appended += 735) wav.append(sound.data(), 735);
+        } catch (const prcore::Exception& e) {
+            failure = e.message();
+        }
+        try {
+            wav.close();
+        } catch (const prcore::Exception& e) {
+            if (failure.empty()) failure = e.message();
+        }
+        EXPECT_EQ(wav.frames(), 2489);
+    }
+    EXPECT_NE(failure.find(path), std::string::npos) << failure;
+    EXPECT_NE(failure.find(std::strerror(EFBIG)), std::string::npos) << failure;
+    EXPECT_LT(appended, 7350);
+    const std::vector<uint8_t> bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 44u + 2489u * 4u);
+    EXPECT_EQ(le32(bytes, 40), 2489u * 4u);
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+    for (size_t i = 0; i < 2489 * 2; ++i) {
+        const int16_t sample = static_cast<int16_t>(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8);
+        ASSERT_EQ(sample, sound[i % sound.size()]) << "sample " << i;
+    }
+}
+#endif
 
 // RULO_CHILD_TOOL: tests/support/child_tool.cpp, built beside the tests.
 TEST(ChildProcess, ArgumentsReachTheProgramVerbatimWithNoShellInBetween) {

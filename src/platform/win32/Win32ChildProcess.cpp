@@ -91,8 +91,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     startup.hStdError = log;
     PROCESS_INFORMATION process{};
     std::string line = quoteCommandLine(argv);
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &startup, &process);
+    // A process group of its own: a console's Ctrl-C or Ctrl-Break then reaches only us, and we
+    // decide when the program's input ends; an encoder stopped beside us would lose the whole video.
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     CloseHandle(readEnd);
     CloseHandle(log);
