@@ -232,11 +232,15 @@ int platform::runProgram(const std::string& commandLine) {
     platform::setAppName("Ostra");
 
     Settings settings(commandLine.c_str());
+    for (const std::string& line : settings.ignoredWords(Settings::showKeys()))
+        std::fprintf(stderr, "rulo_p: %s\n", line.c_str());
     unattended = settings.has("capture") || settings.has("video");
     // Checked before the "Fullscreen?" question: a typing slip is better told before anything else.
     WatchOptions watch;
+    bool sizeGiven = false;
     try {
         watch = readWatchOptions(settings);
+        sizeGiven = readWindowSize(settings, screenWidth, screenHeight);
     } catch (const prcore::Exception& e) {
         errorBox(e.message(), "Diver");
         platform::runEnded(-1);
@@ -254,11 +258,6 @@ int platform::runProgram(const std::string& commandLine) {
     if (settings.has("showcredits")) run->credits = settings.getBool("showcredits");
     if (settings.has("showfps")) showFrameRate = settings.getBool("showfps");
     const bool reportSync = settings.getBool("syncreport");
-    const bool sizeGiven = settings.has("xres") && settings.has("yres");
-    if (sizeGiven) {
-        screenWidth = settings.getInt("xres");
-        screenHeight = settings.getInt("yres");
-    }
     if (settings.getBool("bench")) {
         longLived->bench = new FrameBench;
         platform::atExit(printBench);

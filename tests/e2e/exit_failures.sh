@@ -43,8 +43,8 @@ mode_failure() {  # mode_failure "fullscreen=... xres=... yres=..."
     [[ -z $(show_window) ]] || fail "$1: the show's window is up beside the error box"
     generic_failure "$1" 'rulo_p: cannot open'
 }
-for mode in "fullscreen=true xres=0 yres=0" "fullscreen=false xres=-640 yres=480" \
-            "fullscreen=true xres=100000 yres=100000" "fullscreen=false xres=100000 yres=100000"; do
+# (A size of zero or less is refused when read, naming the key: command_words.sh.)
+for mode in "fullscreen=true xres=100000 yres=100000" "fullscreen=false xres=100000 yres=100000"; do
     try_case mode_failure "$mode"
 done
 
