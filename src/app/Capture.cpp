@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -34,29 +37,66 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw prcore::Exception("", message); }
 
-// A whole decimal number from `low` to `high`, and nothing else: "60fps" or "-5" is refused rather
-// than half read, so a typing slip cannot quietly change what is recorded.
-int64_t wholeNumber(const Settings& settings, const std::string& key, int64_t low, int64_t high, const char* meaning) {
-    const std::string text = settings.getString(key);
-    int64_t value = 0;
-    bool ok = !text.empty() && text.size() <= 12;
-    for (char c : text) {
-        if (c < '0' || c > '9') ok = false;
-        if (ok) value = value * 10 + (c - '0');
-    }
-    if (!ok || value < low || value > high)
-        fail(key + "=" + text + ": expected " + meaning + ", a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high));
-    return value;
-}
-
 // Paths handed to ffmpeg are made absolute: an argument starting with '/' can be read neither as
 // one of its options (a name like "-y") nor as a protocol (a name like "pipe:1" or "http://...").
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(fs::path(path), error);
-    if (error) fail("Cannot resolve the path '" + path + "': " + error.message());
+    if (error) fail("Cannot resolve the path '" + shownValue(path) + "': " + error.message());
     return absolute.lexically_normal().string();
+}
+
+// A path as messages quote it: never so long that the message outgrows a screen.
+std::string shown(const std::string& path) { return "'" + shownValue(path) + "'"; }
+
+std::string randomLetters(int count) {
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    const char* const letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text;
+    for (int i = 0; i < count; ++i) text += letters[pick() % 36];
+    return text;
+}
+
+// Makes `folder` and the missing folders above it, naming the one that could not be made and the
+// system's reason.
+void makeFolders(const std::string& option, const fs::path& folder) {
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (fs::is_directory(status)) return;
+    if (fs::exists(status)) fail(option + ": " + shown(folder.string()) + " is a file, not a folder");
+    if (error && error != std::errc::no_such_file_or_directory)
+        fail(option + ": cannot reach the folder " + shown(folder.string()) + ": " + error.message());
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) makeFolders(option, parent);
+    if (!fs::create_directory(folder, error) && error)
+        fail(option + ": cannot make the folder " + shown(folder.string()) + ": " + error.message());
+}
+
+// Whether files can be made in `folder`, found out by making one and taking it away again: only the
+// real call knows every reason it may not (permissions, a read-only mount, a full disk, a policy).
+void checkWritable(const std::string& option, const std::string& folder) {
+    const std::string probe = (fs::path(folder) / (".rulo_p-probe-" + randomLetters(8))).string();
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (!file) fail(option + ": cannot write in the folder " + shown(folder) + ": " + std::strerror(errno));
+    std::fclose(file);
+    std::remove(probe.c_str());
+}
+
+// The signal that cut the capture short (SIGINT, SIGTERM); 0 while none has come. The handler only
+// notes it: the frame loop ends at the next frame and the capture is finished as at a normal end.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+    // A second one (an impatient Ctrl-C) ends the program at once, as it would without a capture.
+    std::signal(signal, SIG_DFL);
+}
+
+std::string signalName(int signal) {
+    if (signal == SIGINT) return "SIGINT";
+    if (signal == SIGTERM) return "SIGTERM";
+    return "signal " + std::to_string(signal);
 }
 
 // The last lines of a log, to say why ffmpeg failed.
@@ -117,6 +157,11 @@ public:
         queue_.push_back(frame);
         changed_.notify_all();
     }
+    // The frames written whole (their PNG complete, their pixels handed to the encoder).
+    uint64_t written() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return written_;
+    }
     // Writes what is queued, ends the encoder and returns the first failure (empty when none).
     std::string close() {
         {
@@ -129,7 +174,8 @@ public:
             const int status = encoder_->wait();
             encoder_.reset();
             if (status != 0 && error_.empty())
-                error_ = "ffmpeg failed (status " + std::to_string(status) + ") while encoding the frames:" + logTail(logPath_);
+                error_ = "ffmpeg failed (status " + std::to_string(status) + ") while encoding the frames into " +
+                         shown(encodedPath_) + ":" + logTail(logPath_);
         }
         return error_;
     }
@@ -153,14 +199,17 @@ private:
     // Writes the frame unless an earlier one failed, and gives its buffer back.
     void process(Frame* frame) {
         std::string problem;
+        bool written = false;
         if (error_.empty()) {
             try {
                 write(*frame);
+                written = true;
             } catch (const prcore::Exception& e) {
                 problem = e.message();
             }
         }
         std::lock_guard<std::mutex> lock(mutex_);
+        if (written) ++written_;
         if (!problem.empty() && error_.empty()) error_ = problem;
         free_.push_back(frame);
         changed_.notify_all();
@@ -181,7 +230,8 @@ private:
         if (!encoder_->write(p.data(), p.size())) {
             const int status = encoder_->wait();
             encoder_.reset();
-            fail("ffmpeg stopped (status " + std::to_string(status) + ") while encoding the frames:" + logTail(logPath_));
+            fail("ffmpeg stopped (status " + std::to_string(status) + ") while encoding the frames into " +
+                 shown(encodedPath_) + ":" + logTail(logPath_));
         }
     }
 
@@ -212,6 +262,7 @@ private:
     std::condition_variable changed_;
     bool closing_ = false;
     std::string error_;  // guarded by mutex_ once the thread runs
+    uint64_t written_ = 0;  // likewise
     std::unique_ptr<platform::ChildProcess> encoder_;  // the writer thread's alone until it is joined
     bool encoderStarted_ = false;
     std::thread thread_;
@@ -219,9 +270,12 @@ private:
 
 // The one capture of the run, for the exit handler (Escape ends the process at once).
 Capture* activeCapture = nullptr;
+// Set while the exit handler finishes the capture: the process is already ending.
+bool exiting = false;
 
 void finishAtExit() {
     if (!activeCapture) return;
+    exiting = true;
     try {
         activeCapture->finish();
     } catch (const prcore::Exception& e) {
@@ -237,12 +291,12 @@ CaptureOptions readCaptureOptions(const Settings& settings) {
     if (settings.has("video")) options.video = settings.getString("video");
     if (!options.enabled()) return options;
     if (settings.has("capturefps"))
-        options.fps = static_cast<uint32_t>(wholeNumber(settings, "capturefps", 1, 1000, "frames per second"));
+        options.fps = static_cast<uint32_t>(readWholeNumber(settings, "capturefps", 1, 1000, "frames per second"));
     const int64_t longest = std::numeric_limits<int32_t>::max();
     if (settings.has("capturefrom"))
-        options.fromMs = wholeNumber(settings, "capturefrom", 0, longest, "milliseconds of show time");
+        options.fromMs = readWholeNumber(settings, "capturefrom", 0, longest, "milliseconds of show time");
     if (settings.has("captureto")) {
-        options.toMs = wholeNumber(settings, "captureto", 0, longest, "milliseconds of show time");
+        options.toMs = readWholeNumber(settings, "captureto", 0, longest, "milliseconds of show time");
         if (options.toMs < options.fromMs)
             fail("captureto=" + std::to_string(options.toMs) + " comes before capturefrom=" +
                  std::to_string(options.fromMs) + ": no frame would be written");
@@ -261,32 +315,38 @@ public:
 
     void begin() {
         if (!options_.video.empty()) {
+            const std::string option = "video=" + shownValue(options_.video);
             if (!platform::ChildProcess::available())
-                fail("video=" + options_.video +
-                     ": a web browser cannot make a video (it cannot run ffmpeg); capture=FOLDER writes the frames as PNG files");
+                fail(option + ": a web browser cannot make a video (it cannot run ffmpeg); capture=FOLDER writes the frames as PNG files");
             if (platform::ChildProcess::findProgram("ffmpeg").empty())
-                fail("video=" + options_.video +
-                     ": making a video needs ffmpeg, which is not installed (no 'ffmpeg' on PATH). "
-                     "Install it with 'scripts/setup --video' or 'apt-get install ffmpeg'.");
+                fail(option + ": making a video needs ffmpeg, which is not installed (no 'ffmpeg' on PATH). "
+                              "Install it with 'scripts/setup --video' or 'apt-get install ffmpeg'.");
             videoPath_ = absolutePath(options_.video);
             const fs::path target(videoPath_);
             if (!target.has_extension())
-                fail("video=" + options_.video + ": the file name needs an extension that names the format, such as .mp4 or .mkv");
+                fail(option + ": the file name needs an extension that names the format, such as .mp4 or .mkv");
+            const fs::path folder = target.parent_path();
             std::error_code error;
-            if (!fs::is_directory(target.parent_path(), error))
-                fail("video=" + options_.video + ": the folder '" + target.parent_path().string() + "' does not exist");
-            if (fs::is_directory(target, error)) fail("video=" + options_.video + ": this is a folder, not a file");
+            const fs::file_status folderStatus = fs::status(folder, error);
+            if (!fs::exists(folderStatus))
+                fail(option + ": the folder " + shown(folder.string()) + " does not exist" +
+                     (error && error != std::errc::no_such_file_or_directory ? ": " + error.message() : std::string()));
+            if (!fs::is_directory(folderStatus)) fail(option + ": " + shown(folder.string()) + " is a file, not a folder");
+            if (fs::is_directory(target, error)) fail(option + ": this is a folder, not a file");
+            // Found out now rather than after the whole show has been captured.
+            checkWritable(option, folder.string());
+            // ffmpeg writes the video beside it under a name of its own, renamed to the one asked
+            // for only once ffmpeg has made it whole: the target never holds an unplayable video.
+            partialPath_ = (folder / ("." + target.stem().string() + ".part" + target.extension().string())).string();
             makeTempDirectory();
             encodedPath_ = tempDirectory_ + "/frames.mkv";
             logPath_ = tempDirectory_ + "/ffmpeg.log";
         }
         if (!options_.directory.empty()) {
+            const std::string option = "capture=" + shownValue(options_.directory);
             directory_ = absolutePath(options_.directory);
-            std::error_code error;
-            fs::create_directories(directory_, error);
-            if (!fs::is_directory(directory_, error))
-                fail("capture=" + options_.directory + ": cannot make the folder '" + directory_ + "'" +
-                     (error ? ": " + error.message() : std::string()));
+            makeFolders(option, directory_);
+            checkWritable(option, directory_);
         }
         // The sound goes next to the frames, or with the other intermediate files of a video.
         const std::string soundFolder = directory_.empty() ? tempDirectory_ : directory_;
@@ -297,6 +357,15 @@ public:
         // A server may have no display at all; the offscreen driver then draws just as well.
         WindowDisplay::allowInvisible(true);
         writer_ = std::make_unique<FrameWriter>(directory_, encodedPath_, logPath_, options_.fps);
+        // A signal ends the frames, not the process: what was captured is finished as at a normal end.
+        // ffmpeg runs in a process group of its own, so a terminal's Ctrl-C leaves it to us to end.
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+#ifdef SIGXFSZ
+        // A file size limit (ulimit -f) would kill the program in the middle of a write; ignored, the
+        // write fails with EFBIG like any full disk, and what was written before is kept whole.
+        std::signal(SIGXFSZ, SIG_IGN);
+#endif
         started_ = std::chrono::steady_clock::now();
     }
 
@@ -310,8 +379,12 @@ public:
     // Display, presenting through the real window.
     void open() override { inner_->open(); }
     void close() override { inner_->close(); }
-    // Once the last frame to write is written there is nothing more to record: the run ends.
-    bool closeRequested() override { return done_ || inner_->closeRequested(); }
+    // Once the last frame to write is written there is nothing more to record: the run ends. So it
+    // does after a signal, which is noted to be told.
+    bool closeRequested() override {
+        if (stopSignal != 0 && !done_ && cutShortBy_ == 0) cutShortBy_ = stopSignal;
+        return done_ || cutShortBy_ != 0 || inner_->closeRequested();
+    }
     bool isFullscreen() override { return inner_->isFullscreen(); }
     void setFullscreen(bool fullscreen) override { inner_->setFullscreen(fullscreen); }
 
@@ -339,24 +412,36 @@ public:
         }
         const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const uint64_t showMs = ticks_.timeOf(ticks_.frame());
+        bool videoMade = false;
         if (problem.empty() && makeVideo && !videoPath_.empty()) {
-            if (written_ == 0)
-                problem = "video=" + options_.video + ": no frame was captured, so no video was made (check capturefrom and captureto)";
-            else
+            if (submitted_ > 0) {
                 problem = muxVideo();
+                videoMade = problem.empty();
+            } else if (cutShortBy_ == 0) {
+                problem = "video=" + shownValue(options_.video) +
+                          ": no frame was captured, so no video was made (check capturefrom and captureto)";
+            }
         }
         std::fprintf(stderr, "capture: %llu frames in %s of show time, %llu written%s%s; sound %s%s%s; took %.1f s (%.2fx real time)\n",
                      static_cast<unsigned long long>(ticks_.frame()), seconds(showMs).c_str(),
-                     static_cast<unsigned long long>(written_), directory_.empty() ? "" : " to ", directory_.c_str(),
+                     static_cast<unsigned long long>(writer_->written()), directory_.empty() ? "" : " to ", directory_.c_str(),
                      seconds(static_cast<uint64_t>(wav_->frames()) * 10 / 441).c_str(), directory_.empty() ? "" : " in ",
                      directory_.empty() ? "" : wav_->path().c_str(), wallSeconds,
                      wallSeconds > 0 ? showMs / 1000.0 / wallSeconds : 0.0);
         // Here too, not only in the destructor: Escape ends the run through endProcess(), which runs
         // this but destroys nothing.
         removeTempDirectory();
+        if (cutShortBy_ != 0)
+            std::fprintf(stderr, "capture: cut short by %s at frame %llu: %s (exit status %d)\n",
+                         signalName(cutShortBy_).c_str(), static_cast<unsigned long long>(ticks_.frame()),
+                         problem.empty() ? "what was written is complete, up to where it stopped" : "see below",
+                         cutShortStatus(cutShortBy_));
         if (!problem.empty()) fail(problem);
-        if (!videoPath_.empty() && makeVideo) std::fprintf(stderr, "capture: video written to %s\n", videoPath_.c_str());
+        if (videoMade) std::fprintf(stderr, "capture: video written to %s\n", videoPath_.c_str());
     }
+
+    // The signal that cut the frames short; 0 when none did.
+    int cutShortBy() const { return cutShortBy_; }
 
 private:
     void removeTempDirectory() {
@@ -372,19 +457,15 @@ private:
         std::error_code error;
         const fs::path base = fs::temp_directory_path(error);
         if (error) fail("Cannot find the temporary folder for the video: " + error.message());
-        std::random_device seed;
-        std::mt19937 pick(seed());
-        const char* const letters = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = "rulo_p-capture-";
-            for (int i = 0; i < 8; ++i) name += letters[pick() % 36];
+            const std::string name = "rulo_p-capture-" + randomLetters(8);
             if (fs::create_directory(base / name, error)) {
                 tempDirectory_ = absolutePath((base / name).string());
                 return;
             }
             if (error) break;
         }
-        fail("Cannot make a temporary folder in '" + base.string() + "' for the video" +
+        fail("Cannot make a temporary folder in " + shown(base.string()) + " for the video" +
              (error ? ": " + error.message() : std::string()));
     }
 
@@ -408,9 +489,9 @@ private:
 #endif
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
         writer_->submit(frame);
-        if (written_ == 0) firstWritten_ = k;
+        if (submitted_ == 0) firstWritten_ = k;
         lastWritten_ = k;
-        ++written_;
+        ++submitted_;
     }
 
     // Frame k lasts from t_k to t_k+1: exactly the samples of that span are mixed, so the sound stays
@@ -441,12 +522,26 @@ private:
             {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", encodedPath_, "-i", wav_->path(),
              "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-af",
              "atrim=start_sample=" + std::to_string(from) + ":end_sample=" + std::to_string(to) + ",asetpts=PTS-STARTPTS",
-             "-c:a", "aac", "-b:a", "192k", videoPath_},
+             "-c:a", "aac", "-b:a", "192k", partialPath_},
             logPath_);
         const int status = mux.wait();
-        if (status != 0)
-            return "ffmpeg failed (status " + std::to_string(status) + ") to write the video '" + videoPath_ + "':" +
-                   logTail(logPath_);
+        std::error_code ignored;
+        if (status != 0) {
+            fs::remove(partialPath_, ignored);
+            return "ffmpeg failed (status " + std::to_string(status) + ") to write the video " + shown(videoPath_) +
+                   " (as " + shown(partialPath_) + ", now removed):" + logTail(logPath_);
+        }
+        std::error_code error;
+        fs::rename(partialPath_, videoPath_, error);
+#ifdef _WIN32
+        // Where a rename does not replace a file, an older video of that name goes first.
+        if (error && fs::remove(videoPath_, ignored)) fs::rename(partialPath_, videoPath_, error);
+#endif
+        if (error) {
+            fs::remove(partialPath_, ignored);
+            return "Cannot write the video " + shown(videoPath_) + ": renaming " + shown(partialPath_) +
+                   " to it failed: " + error.message();
+        }
         return {};
     }
 
@@ -456,6 +551,7 @@ private:
     std::string directory_;
     std::string tempDirectory_;
     std::string videoPath_;
+    std::string partialPath_;  // where ffmpeg writes the video until it is whole
     std::string encodedPath_;
     std::string logPath_;
     std::unique_ptr<platform::WavWriter> wav_;
@@ -463,7 +559,7 @@ private:
     std::vector<int16_t> sound_;
     int width_ = 0;
     int height_ = 0;
-    uint64_t written_ = 0;
+    uint64_t submitted_ = 0;  // frames read back and handed to the writer
     uint64_t firstWritten_ = 0;
     uint64_t lastWritten_ = 0;
     uint32_t reportedPart_ = std::numeric_limits<uint32_t>::max();
@@ -471,6 +567,7 @@ private:
     uint64_t soundStart_ = 0;  // the sample of the show where audio.wav begins
     bool finished_ = false;
     bool done_ = false;  // the frame at captureto has been written
+    int cutShortBy_ = 0;  // the signal that ended the frames
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -497,4 +594,8 @@ Display& Capture::display(Display& inner) { return impl_->wrap(inner); }
 
 platform::FrameRateTickSource& Capture::ticks() { return impl_->ticks(); }
 
-void Capture::finish() { impl_->finish(true); }
+void Capture::finish() {
+    impl_->finish(true);
+    // A capture cut short ends with a status of its own, so a script can tell it from a whole one.
+    if (impl_->cutShortBy() != 0 && !exiting) platform::endProcess(cutShortStatus(impl_->cutShortBy()));
+}

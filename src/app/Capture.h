@@ -30,6 +30,10 @@ struct CaptureOptions {
 // The capture keys of the command line. A bad value raises prcore::Exception naming the key.
 CaptureOptions readCaptureOptions(const Settings& settings);
 
+// The exit status of a capture cut short by signal `signal` (SIGINT, SIGTERM): 128 + its number,
+// as a shell reports a program that signal ended (130 for SIGINT, 143 for SIGTERM).
+inline int cutShortStatus(int signal) { return 128 + signal; }
+
 // The sound sample (at 44.1 kHz) where show time `ms` begins: frame k's audio is
 // [sampleAt(t_k), sampleAt(t_k+1)).
 inline uint64_t sampleAt(uint64_t ms) { return ms * 441 / 10; }
@@ -40,15 +44,19 @@ public:
     ~Capture();
 
     // Before anything reads the clock or touches the sound: checks that ffmpeg is there when a
-    // video is wanted, makes the folders, installs the frame-rate clock, opens the deviceless
-    // sound output and the WAV file. Raises prcore::Exception on failure.
+    // video is wanted and that files can be made in the video's folder, makes the frames' folder and
+    // tries a file in it, installs the frame-rate clock, opens the deviceless sound output and the
+    // WAV file. Raises prcore::Exception naming the key, the folder and the system's reason.
     void begin();
     // The display for the frame loop: it presents through `inner`, reading the frame back before
     // the swap and rendering the frame's sound after it, and asks to close once the last frame to
-    // write (captureto) is written.
+    // write (captureto) is written, or after a SIGINT or SIGTERM (from begin() on, these end the
+    // frames rather than the process; a second one ends the process at once).
     Display& display(Display& inner);
     // After the last frame: waits for the frame writer, closes the WAV, makes the video and reports.
-    // Later calls do nothing. Raises prcore::Exception when the video cannot be made.
+    // Later calls do nothing. Raises prcore::Exception when the video cannot be made. After SIGINT or
+    // SIGTERM (which end the frames, see display()) it says so on stderr and ends the process with
+    // cutShortStatus().
     void finish();
 
     const CaptureOptions& options() const { return options_; }
