@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void refuse(const std::string& key, const std::string& value, const std::string& expected) {
-    throw prcore::Exception("", key + "=" + value + ": expected " + expected);
+    throw prcore::Exception("", key + "=" + shownValue(value) + ": expected " + expected);
 }
 
 // Digits only, so that "90s" or "-5" is refused instead of half read.

@@ -26,7 +26,11 @@ for bad in xres=abc xres=0 xres=-640 xres=640px; do
 done
 refused "yres=0: expected the window's height in pixels" capture="$WORK/bad" xres=320 yres=0
 huge=$(printf '9%.0s' $(seq 100000))
-refused "xres=$(printf '9%.0s' $(seq 200))... (100000 characters): expected" capture="$WORK/bad" "xres=$huge" yres=240
-longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$ERR")
-((longest < 400)) || fail "a line of $longest characters on stderr for a 100,000-character value"
+for key in xres start capturefps; do
+    # (refused's own line would repeat the whole value.)
+    refused "$key=$(printf '9%.0s' $(seq 200))... (100000 characters): expected" capture="$WORK/bad" "$key=$huge" yres=240 >/dev/null
+    longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$ERR")
+    ((longest < 400)) || fail "a line of $longest characters on stderr for a 100,000-character $key"
+    echo "ok: $key=<100,000 nines> -> $(head -c 120 "$ERR")..., the longest line $longest characters"
+done
 echo "PASS: ignored words told, window sizes checked when read, long values cut in messages"
