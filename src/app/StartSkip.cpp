@@ -3,11 +3,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "app/Capture.h"
 #include "app/FrameLoop.h"
 #include "parts/PartManager.h"
+#include "platform/Platform.h"
 #include "platform/SoundStream.h"
 #include "render/GatedRenderer.h"
 
@@ -32,33 +34,51 @@ void setDiscarding(bool on) {
 
 }  // namespace
 
-uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate) {
+FrameSkip::FrameSkip(int64_t toMs, platform::TickSource& ticks)
+    : toMs_(toMs), ticks_(ticks), origin_(ticks.now()), dropped_(4096 * 2) {}
+
+bool FrameSkip::done() const {
+    return scheduleIndex >= 5 || static_cast<int64_t>(ticks_.now() - origin_) >= toMs_;
+}
+
+double FrameSkip::progress() const {
+    if (done() || toMs_ <= 0) return 1;
+    return std::clamp(static_cast<double>(ticks_.now() - origin_) / static_cast<double>(toMs_), 0.0, 1.0);
+}
+
+bool FrameSkip::advance(PartManager& manager, GatedRenderer& gate, double sliceMs) {
+    if (done()) return true;
     // Textures, blending, line width and the projection still reach OpenGL, so later frames find
     // them as after a played stretch; only pixels are skipped.
     gate.setDrawing(false);
     gate.flush();
     setDiscarding(true);
-    const uint32_t origin = ticks.now();
-    std::vector<int16_t> dropped(4096 * 2);
-    uint64_t frames = 0;
-    while (scheduleIndex < 5 && static_cast<int64_t>(ticks.now() - origin) < toMs) {
+    const double until = platform::monotonicMs() + sliceMs;
+    do {
         advanceSchedule(manager);
         manager.renderCurrent();
         // The same span of samples a capture writes for this frame: the music moves on exactly.
-        const uint32_t before = ticks.now() - origin;
-        ticks.framePresented();
-        const uint32_t after = ticks.now() - origin;
+        const uint32_t before = ticks_.now() - origin_;
+        ticks_.framePresented();
+        const uint32_t after = ticks_.now() - origin_;
         for (uint64_t left = sampleAt(after) - sampleAt(before); left > 0;) {
-            const uint64_t count = std::min<uint64_t>(left, dropped.size() / 2);
-            platform::SoundStream::mix(dropped.data(), static_cast<int>(count));
+            const uint64_t count = std::min<uint64_t>(left, dropped_.size() / 2);
+            platform::SoundStream::mix(dropped_.data(), static_cast<int>(count));
             left -= count;
         }
-        ++frames;
-    }
+        ++frames_;
+    } while (!done() && platform::monotonicMs() < until);
     gate.flush();
     setDiscarding(false);
     gate.setDrawing(true);
-    return frames;
+    return done();
+}
+
+uint64_t skipFrames(int64_t toMs, platform::TickSource& ticks, PartManager& manager, GatedRenderer& gate) {
+    FrameSkip skip(toMs, ticks);
+    while (!skip.advance(manager, gate, std::numeric_limits<double>::infinity())) {
+    }
+    return skip.frames();
 }
 
 void SkipTickSource::framePresented() {
@@ -74,13 +94,16 @@ RealTimeStart::RealTimeStart(int64_t startMs) : startMs_(startMs) {
     platform::SoundStream::initOutputWithoutDevice(platform::SoundStream::Rate);
 }
 
-void RealTimeStart::run(PartManager& manager, GatedRenderer& gate) {
+void RealTimeStart::begin() {
     stepped_ = std::make_unique<SkipTickSource>(platform::tickSource().now(), static_cast<uint32_t>(startMs_));
     platform::setTickSource(stepped_.get());
     // The first part's clock counts from the first skipped frame, as in a capture, rather than from
     // its activation a few milliseconds of start-up earlier: a start reaches the same state every time.
     Clock::instance().restart();
-    skipFrames(startMs_, *stepped_, manager, gate);
+    skip_ = std::make_unique<FrameSkip>(startMs_, *stepped_);
+}
+
+void RealTimeStart::finish() {
     platform::SoundStream::shutdownOutput();
     // A device's start can take a while and come in fits (with PulseAudio, half a second before
     // its second block): it plays silence until it has taken blocks for a while, and the music and
@@ -92,4 +115,19 @@ void RealTimeStart::run(PartManager& manager, GatedRenderer& gate) {
     platform::SoundStream::holdStreams(false);
     resumed_ = std::make_unique<platform::ResumedTickSource>(stepped_->now());
     platform::setTickSource(resumed_.get());
+}
+
+bool RealTimeStart::advance(PartManager& manager, GatedRenderer& gate, double sliceMs) {
+    if (resumed_) return true;
+    if (!skip_) begin();
+    const bool reached = skip_->advance(manager, gate, sliceMs);
+    if (onProgress) onProgress(skip_->progress());
+    if (!reached) return false;
+    finish();
+    return true;
+}
+
+void RealTimeStart::run(PartManager& manager, GatedRenderer& gate) {
+    while (!advance(manager, gate, std::numeric_limits<double>::infinity())) {
+    }
 }

@@ -91,8 +91,25 @@ struct Run {
     int32_t frames = 0;
     bool failed = false;
     int status = 0;
+    bool reportSync = false;
+    bool starting = false;  // a later start not reached yet
 };
 Run* const run = new Run;
+
+void startFrames();
+
+// The slice of a later start each frame runs: a page's animation frame then stays well under the
+// 50 ms a browser counts as a long task, and the page can show how far the start has come.
+constexpr double StartSliceMs = 8;
+
+// One frame's share of reaching a later start; false never (a failure throws).
+bool reachStart() {
+    if (longLived->start->advance(PartManager::instance(), *longLived->gate, StartSliceMs)) {
+        run->starting = false;
+        startFrames();
+    }
+    return true;
+}
 
 // The bench's lines, once, at whichever end the run comes to (Escape included).
 void printBench() {
@@ -130,9 +147,18 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
     GatedRenderer* gate = skipToMs > 0 || watch.startMs >= 0 ? longLived->gate = new GatedRenderer(*renderer) : nullptr;
     startShowParts(gate ? static_cast<Renderer*>(gate) : renderer, longLived->parts);
     PartManager& manager = PartManager::instance();
-    if (longLived->start) longLived->start->run(manager, *gate);
     if (gate && capture) skipFrames(skipToMs, capture->ticks(), manager, *gate);
+    // A later start is reached by the first frames, in slices (see reachStart); the rest of start-up
+    // follows it.
+    run->reportSync = reportSync;
+    run->starting = longLived->start != nullptr;
+    if (!run->starting) startFrames();
+}
 
+// The rest of start-up, once the show time to begin at is reached: the clock, the sync report and the
+// display the frames present through.
+void startFrames() {
+    Capture* capture = run->capture;
     // At real time the show's clock follows the music it plays; a capture's clock is its own.
     MusicFollower* follower = nullptr;
     if (!capture) {
@@ -142,7 +168,7 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
         follower = longLived->follower = new MusicFollower(*longLived->soundtrack, *longLived->clock);
     }
     run->startMs = platform::tickSource().now();
-    if (reportSync) {
+    if (run->reportSync) {
         run->sync.emplace([follower] {
             SyncReport::Music music;
             music.heardMs = AudioPlayer::instance().heardMs(soundtrack);
@@ -156,7 +182,7 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
         });
         run->sync->begin(scheduleIndex, Clock::instance().startTick());
     }
-    run->display = capture ? &capture->display(*display) : display;
+    run->display = capture ? &capture->display(*longLived->display) : longLived->display;
     if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
 }
 
@@ -274,7 +300,7 @@ int platform::runProgram(const std::string& commandLine) {
     platform::runFrames(
         [] {
             try {
-                return showFrame();
+                return run->starting ? reachStart() : showFrame();
             } catch (...) {
                 run->status = failureStatus();
                 run->failed = true;

@@ -120,6 +120,9 @@ mergeInto(LibraryManager.library, {
   rulo_message: function(text, caption, flags) {
     Module['ruloMessage'](UTF8ToString(text), UTF8ToString(caption), flags >>> 0);
   },
+  rulo_start_progress: function(share) {
+    if (typeof Module['ruloStartProgress'] === 'function') Module['ruloStartProgress'](share);
+  },
   rulo_ended: function(status) {
     if (typeof Module['ruloEnded'] === 'function') Module['ruloEnded'](status);
   },

@@ -13,6 +13,9 @@
     const overlayCaption = document.getElementById('message-caption');
     const overlayText = document.getElementById('message-text');
     const overlayOk = document.getElementById('message-ok');
+    const starting = document.getElementById('starting');
+    const startingText = document.getElementById('starting-text');
+    const startingProgress = document.getElementById('starting-progress');
 
     const DATA_FILE = 'data.rulo';
     const MODULE_SCRIPT = 'rulo_p.js';
@@ -176,9 +179,26 @@
     let audioContext = null;
     let ended = false;
 
+    // A later start (start=) is reached over many animation frames, a slice in each: the page says how
+    // far it has come, and stays answering meanwhile.
+    function startProgress(share) {
+        if (ended) return;
+        const percent = Math.floor(Math.min(1, Math.max(0, share)) * 100);
+        if (share >= 1) {
+            starting.hidden = true;
+            body.dataset.starting = 'done';
+            return;
+        }
+        body.dataset.starting = String(percent);
+        startingProgress.value = percent;
+        startingText.textContent = 'Going to the start: ' + percent + ' %';
+        starting.hidden = false;
+    }
+
     function onEnded(status) {
         if (ended) return;
         ended = true;
+        starting.hidden = true;
         body.dataset.exitStatus = String(status);
         if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
         fullscreenButton.hidden = true;
@@ -212,6 +232,7 @@
                 return (flags & MB_YESNO) ? ID_NO : ID_OK;
             },
             ruloEnded: onEnded,
+            ruloStartProgress: startProgress,
             locateFile: (path) => path,
         });
         window.ruloModule = module;
