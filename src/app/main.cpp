@@ -98,6 +98,15 @@ Run* const run = new Run;
 
 void startFrames();
 
+// The sync report's closing lines, once. Escape ends the run through platform::endProcess, past
+// endShow: they are written on that way out too.
+void finishSync() {
+    static bool finished = false;
+    if (finished || !run->sync) return;
+    finished = true;
+    run->sync->finish();
+}
+
 // The slice of a later start each frame runs: a page's animation frame then stays well under the
 // 50 ms a browser counts as a long task, and the page can show how far the start has come.
 constexpr double StartSliceMs = 8;
@@ -181,6 +190,7 @@ void startFrames() {
             return music;
         });
         run->sync->begin(scheduleIndex, Clock::instance().startTick());
+        platform::atExit(finishSync);
     }
     run->display = capture ? &capture->display(*longLived->display) : longLived->display;
     if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
@@ -207,7 +217,7 @@ bool showFrame() {
 void endShow() {
     uint32_t endMs = platform::tickSource().now();
     // Before shutdown: leaving the last part stops the music.
-    if (run->sync) run->sync->finish();
+    finishSync();
     if (run->capture) run->capture->finish();
 
     PartManager::instance().shutdown();
