@@ -23,6 +23,11 @@ bool readDigits(const std::string& text, int64_t& value) {
     return true;
 }
 
+bool isFalseWord(const std::string& text) {
+    return text == "false" || text == "FALSE" || text == "no" || text == "NO" || text == "off" || text == "OFF" ||
+           text == "0";
+}
+
 }  // namespace
 
 int64_t showLengthMs() {
@@ -62,11 +67,17 @@ WatchOptions readWatchOptions(const Settings& settings) {
         const std::string text = settings.getString("vsync");
         if (settings.getBool("vsync"))
             options.swapInterval = 1;
-        else if (text == "false" || text == "FALSE" || text == "no" || text == "NO" || text == "off" ||
-                 text == "OFF" || text == "0")
+        else if (isFalseWord(text))
             options.swapInterval = 0;
         else
             refuse("vsync", text, "true or false");
+    }
+    if (settings.has("tight")) {
+        const std::string text = settings.getString("tight");
+        if (isFalseWord(text))
+            options.tightSprites = false;
+        else if (!settings.getBool("tight"))
+            refuse("tight", text, "on (sprites cut to what can show) or off (their whole squares)");
     }
     return options;
 }

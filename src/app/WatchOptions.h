@@ -1,5 +1,5 @@
-// The viewer's choices of how to watch: where in the show to begin, the picture's shape, edge
-// smoothing and vsync. Absent keys keep the show as it always was; a bad value raises prcore::Exception.
+// The viewer's choices of how to watch: where to begin, the picture's shape, edge smoothing, vsync
+// and tight sprites. Absent keys keep the show's defaults; a bad value raises prcore::Exception.
 #pragma once
 #include <cstdint>
 
@@ -10,10 +10,11 @@ struct WatchOptions {
     bool keepAspect = false;  // aspect=keep: 4:3 picture with black bars; aspect=stretch fills the window
     int samples = 0;          // msaa=N: samples per pixel asked for (0, 2, 4 or 8); 0 is no multisampling
     int swapInterval = -1;    // vsync=true|false: 1 or 0; -1 leaves the driver's choice
+    bool tightSprites = true; // tight=off: sprites drawn as their whole squares, for comparison
 };
 
 // The show time (since the first frame) at which the schedule runs out when no frame overruns.
 int64_t showLengthMs();
 
-// Reads start, aspect, msaa and vsync. Each error message names the key and the values it takes.
+// Reads start, aspect, msaa, vsync and tight. Each error message names the key and the values it takes.
 WatchOptions readWatchOptions(const Settings& settings);

@@ -142,6 +142,7 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
     auto* display = longLived->display = new WindowDisplay(screenWidth, screenHeight);
     display->setPictureOptions({watch.keepAspect, {watch.samples, watch.swapInterval, followHost}});
     auto* renderer = longLived->renderer = makeShowRenderer(screenWidth, screenHeight);
+    renderer->setTightSprites(watch.tightSprites);
     installKeyboard();
     Clock::instance().setScale(71.0f);
     display->setFullscreen(fullscreen);

@@ -53,7 +53,8 @@ public:
     // With tight sprites on, a blended sprite quad is cut down to the box of its image that can
     // show (worked out when the image is first bound), which spares the pixels around it. Not
     // exact: texture coordinates shaded over the smaller triangles round apart from the whole
-    // quad's, by a level or two of alpha here and there. Off by default.
+    // quad's, by a level or two of alpha here and there. Off in the core (exact pictures for tests);
+    // the show's renderer (makeShowRenderer) turns it on.
     void setTightSprites(bool on) { tightSprites_ = on; }
     // Shows every primitive to `watcher` (none: nullptr) as it is placed; it must outlive the drawing.
     void setWatcher(PrimitiveWatcher* watcher) { watcher_ = watcher; }

@@ -3,5 +3,6 @@
 #pragma once
 #include "render/BatchRenderer.h"
 
-// Made once at start-up and kept to the end of the process; makes no GL call.
+// Made once at start-up and kept to the end of the process; makes no GL call. Depth order and tight
+// sprites are on.
 BatchRenderer* makeShowRenderer(int width, int height);

@@ -21,6 +21,7 @@ TEST(WatchOptions, AbsentKeysKeepTheShowAsItWas) {
     EXPECT_FALSE(none.keepAspect);
     EXPECT_EQ(none.samples, 0);
     EXPECT_EQ(none.swapInterval, -1);
+    EXPECT_TRUE(none.tightSprites);
     EXPECT_EQ(showLengthMs(), 267833);
 }
 
@@ -33,6 +34,8 @@ TEST(WatchOptions, AcceptedValues) {
     for (int n : {0, 2, 4, 8}) EXPECT_EQ(read("msaa=" + std::to_string(n)).samples, n);
     for (const char* on : {"true", "TRUE", "yes", "on", "1"}) EXPECT_EQ(read(std::string("vsync=") + on).swapInterval, 1) << on;
     for (const char* off : {"false", "FALSE", "no", "OFF", "0"}) EXPECT_EQ(read(std::string("vsync=") + off).swapInterval, 0) << off;
+    for (const char* on : {"on", "true", "1"}) EXPECT_TRUE(read(std::string("tight=") + on).tightSprites) << on;
+    for (const char* off : {"off", "false", "0"}) EXPECT_FALSE(read(std::string("tight=") + off).tightSprites) << off;
 }
 
 TEST(WatchOptions, BadValuesAreRefusedNamingTheKey) {
@@ -52,6 +55,7 @@ TEST(WatchOptions, BadValuesAreRefusedNamingTheKey) {
         {"msaa=04x", "msaa=04x: expected 0, 2, 4 or 8"},
         {"vsync=True", "vsync=True: expected true or false"},
         {"vsync=2", "vsync=2: expected true or false"},
+        {"tight=Off", "tight=Off: expected on (sprites cut to what can show) or off"},
     };
     for (const auto& c : cases) {
         try {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "render/DrawHelpers.h"
 #include "render/GLRenderer.h"
+#include "render/ShowRenderer.h"
 #include "base/Image.h"
 #include "support/GlTestContext.h"
 
@@ -205,7 +208,7 @@ GLint boundName() {
     return name;
 }
 
-void drawTexturedQuad(GLRenderer& r, float x0, float y0, float x1, float y1) {
+void drawTexturedQuad(BatchRenderer& r, float x0, float y0, float x1, float y1) {
     r.colour(1, 1, 1, 1);
     r.begin(PrimitivePolygon);
     r.texCoord(0, 0);
@@ -296,6 +299,56 @@ TEST_F(GLRendererTest, TexturesBindOnlyWhenTheBatchNeedsAnotherOneAndTexturingSw
     EXPECT_LT(testgl::pixelAtVirtual(50, 50).r, 10);
     renderer.setTexturing(false);
     renderer.flush();
+}
+
+// The show draws its sprites cut down to what can show, on every backend, since the core cuts them;
+// the bare core keeps whole quads (exact pictures), and tight=off gives them back to the show.
+TEST_F(GLRendererTest, TheShowsRendererCutsBlendedSpritesDownAndTheBareCoreDoesNot) {
+    // Clear but for a block of texels x 4..11, y 6..9.
+    std::vector<uint32_t> texels(256, 0x00FFFFFFu);
+    for (int y = 6; y <= 9; ++y)
+        for (int x = 4; x <= 11; ++x) texels[static_cast<size_t>(y * 16 + x)] = 0xFFFFFFFFu;
+    const Image image(texels.data(), 16, 16, false);
+    struct Reach : PrimitiveWatcher {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        void placed(const TriangleBatch& primitive, bool) override {
+            for (const BatchVertex& v : primitive.vertices) {
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+        }
+    };
+    const auto sprite = [&](BatchRenderer& renderer) {
+        Reach reach;
+        renderer.setWatcher(&reach);
+        renderer.setSmooth(true);
+        renderer.setTexturing(true);
+        renderer.bindTexture(&image);
+        drawTexturedQuad(renderer, 0, 0, 160, 160);
+        renderer.setTexturing(false);
+        renderer.setWatcher(nullptr);
+        return reach;
+    };
+    const std::unique_ptr<BatchRenderer> show(makeShowRenderer(640, 480));
+    const Reach cut = sprite(*show);
+    // The texels' edges and the filter's reach with a sixteenth of a texel: ten units a texel.
+    EXPECT_FLOAT_EQ(cut.x0, 34.375f);
+    EXPECT_FLOAT_EQ(cut.x1, 125.625f);
+    EXPECT_FLOAT_EQ(cut.y0, 54.375f);
+    EXPECT_FLOAT_EQ(cut.y1, 105.625f);
+    EXPECT_TRUE(lit(testgl::pixelAtVirtual(80, 80)));
+
+    GLRenderer bare(640, 480);
+    show->setTightSprites(false);
+    for (BatchRenderer* renderer : {static_cast<BatchRenderer*>(&bare), show.get()}) {
+        const Reach whole = sprite(*renderer);
+        EXPECT_EQ(whole.x0, 0.0f);
+        EXPECT_EQ(whole.y0, 0.0f);
+        EXPECT_EQ(whole.x1, 160.0f);
+        EXPECT_EQ(whole.y1, 160.0f);
+    }
 }
 
 }  // namespace

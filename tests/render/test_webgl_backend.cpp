@@ -483,19 +483,68 @@ TEST_F(ShowFramesTest, PartsInDepthOrderLookAsInThePaintersOrder) {
     }
 }
 
+// A soft round blob, 32 x 32: alpha falling from opaque at the middle to clear at a radius of 12
+// texels, a margin of clear texels around it, its colour shading across (red by x, blue by y), so
+// that a box cutting off texels that show, or coordinates shaded wrongly, move whole levels.
+std::vector<uint32_t> blobTexels() {
+    std::vector<uint32_t> texels(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float r = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f);
+            const float a = std::clamp((12.0f - r) / 6.0f, 0.0f, 1.0f);
+            texels[static_cast<size_t>(y * 32 + x)] = static_cast<uint32_t>(a * 255.0f + 0.5f) << 24 |
+                                                      static_cast<uint32_t>(x * 8) << 16 | 0x40u << 8 |
+                                                      static_cast<uint32_t>(y * 8);
+        }
+    return texels;
+}
+
 // Tight sprites are not exact: texture coordinates shaded over the cut triangles round apart from
-// the whole quad's. They must stay within a couple of levels of it (a box that cut off texels that
-// show would lose whole levels of ink), and cover fewer pixels.
+// the whole quad's. In the frames where sprites matter most (the finale's heaviest, ants at their
+// largest; one blob magnified 14 times, turned; a wall of tiles with ants walking over it) no pixel
+// may move by more than 2 levels (a box that cut off texels that show would lose whole levels of
+// ink) nor more than the stated share of them at all; the sprites must cover less area; and the
+// shader backend must draw the cut quads as the desktop one does.
 TEST_F(ShowFramesTest, TightSpritesStayWithinTwoLevelsOfWholeQuads) {
-    FrameRecorder* frames[2] = {};
-    for (int tight = 0; tight < 2; ++tight)
-        frames[tight] = &record([](Renderer* r) { return std::make_unique<FinalePart>(r); }, 7000, 250,
-                                [&](BatchRenderer& renderer, FrameRecorder&) { renderer.setTightSprites(tight == 1); });
-    const std::vector<uint8_t> whole = replay(*frames[0], std::make_unique<GLBackend>());
-    const std::vector<uint8_t> tight = replay(*frames[1], std::make_unique<GLBackend>());
-    const Difference d = differ(whole, tight);
-    EXPECT_GT(d.colours, 10u);
-    EXPECT_LE(d.largest, 2) << d.pixels << " pixels differ";
+    const std::vector<uint32_t> texels = blobTexels();
+    const Image blobImage(texels.data(), 32, 32, false);
+    const auto blob = [&](bool tight) -> FrameRecorder& {
+        auto recorder = std::make_unique<FrameRecorder>();
+        FrameRecorder& frame = *recorder;
+        auto renderer = std::make_unique<BatchRenderer>(std::move(recorder));
+        renderer->setTightSprites(tight);
+        renderer->clear(1, 1, 1);
+        renderer->setSmooth(true);
+        renderer->setTexturing(true);
+        renderer->bindTexture(&blobImage);
+        // 448 units across, turned by 30 degrees about the middle, tinted, at fractional places.
+        const float c = 224.0f * std::cos(0.5236f), n = 224.0f * std::sin(0.5236f);
+        const float cx = 320.3f, cy = 240.6f;
+        shape(*renderer, PrimitiveQuads,
+              {{cx - c + n, cy - n - c, 0.3f, 0.6f, 0.9f, 0.8f, 0, 0}, {cx + c + n, cy + n - c, 0.3f, 0.6f, 0.9f, 0.8f, 1, 0},
+               {cx + c - n, cy + n + c, 0.3f, 0.6f, 0.9f, 0.8f, 1, 1}, {cx - c - n, cy - n + c, 0.3f, 0.6f, 0.9f, 0.8f, 0, 1}});
+        renderer->flush();
+        kept.push_back(std::move(renderer));
+        return frame;
+    };
+    const auto part = [&](std::function<std::unique_ptr<Part>(Renderer*)> make, int32_t ms, int32_t step) {
+        return [this, make, ms, step](bool tight) -> FrameRecorder& {
+            return record(make, ms, step, [&](BatchRenderer& renderer, FrameRecorder&) { renderer.setTightSprites(tight); });
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<FrameRecorder&(bool)> record;
+        double share;  // of the window's pixels that may differ at all
+        double area;   // the most area the frame's triangles may keep, against the whole quads'
+    } cases[] = {
+        {"finale: the heaviest frame, 6000 ants at their largest",
+         part([](Renderer* r) { return std::make_unique<FinalePart>(r); }, 7280, 260), 0.01, 0.8},
+        {"a blob, magnified and turned", blob, 0.02, 0.7},
+        // The ants are a small part of the frame's area: the walls and bars are fills.
+        {"tiles: a wall with ants walking over it",
+         part([](Renderer* r) { return std::make_unique<TilesPart>(r); }, 118000, 500), 0.01, 1.0},
+    };
     const auto area = [](const FrameRecorder& frame) {
         double sum = 0;
         for (const FrameRecorder::Step& step : frame.steps)
@@ -507,10 +556,24 @@ TEST_F(ShowFramesTest, TightSpritesStayWithinTwoLevelsOfWholeQuads) {
             }
         return sum;
     };
-    EXPECT_LT(area(*frames[1]), 0.8 * area(*frames[0]));
-    std::printf("tight sprites: %.0f units of area against %.0f; %zu pixels differ, by up to %d\n", area(*frames[1]),
-                area(*frames[0]), d.pixels, d.largest);
-    kept.clear();
+    for (const auto& c : cases) {
+        const FrameRecorder& whole = c.record(false);
+        const FrameRecorder& tight = c.record(true);
+        const std::vector<uint8_t> wholePixels = replay(whole, std::make_unique<GLBackend>());
+        const std::vector<uint8_t> tightPixels = replay(tight, std::make_unique<GLBackend>());
+        const Difference d = differ(wholePixels, tightPixels);
+        const double share = static_cast<double>(d.pixels) / static_cast<double>(wholePixels.size() / 4);
+        EXPECT_GT(d.colours, 10u) << c.name << ": too little drawn to compare";
+        EXPECT_LE(d.largest, 2) << c.name << ": " << d.pixels << " pixels differ";
+        EXPECT_LE(share, c.share) << c.name << ": largest difference " << d.largest;
+        EXPECT_LT(area(tight), c.area * area(whole)) << c.name << ": the sprites were not cut down";
+        const Difference shaders = differ(tightPixels, replay(tight, std::make_unique<WebGLBackend>()));
+        EXPECT_EQ(shaders.pixels, 0u) << c.name << ", the cut quads through the shader backend: largest difference "
+                                      << shaders.largest;
+        std::printf("tight sprites, %s: %.0f units of area against %.0f; %zu pixels differ (%.3f %%), by up to %d\n",
+                    c.name, area(tight), area(whole), d.pixels, share * 100, d.largest);
+        kept.clear();
+    }
 }
 
 }  // namespace
