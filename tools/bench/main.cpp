@@ -1,7 +1,7 @@
 // rulo_bench: plays the whole show the way rulo_p does, on the stepped frame-rate clock with no
 // pause, and measures each frame; scripts/bench runs it and prints the table.
 //   rulo_bench [xres=W yres=H] [fps=N] [drawing=on|off] [order=off] [until=PART] [startup=only]
-//              [start=MS] [trace=FILE] [depth=on|off] [tight=on|off]
+//              [start=MS] [from=PART] [trace=FILE] [depth=on|off] [tight=on|off]
 // (run where data.rulo is)
 // order=off lets the renderer put every primitive into the first batch of its state, whatever it
 // overlaps, and ends after the clouds part: the clouds' floor, the least any renderer that keeps
@@ -10,10 +10,12 @@
 // drawing=off hands the parts a renderer that draws nothing, so what remains of a frame is the
 // show's own work (run it with GALLIUM_NOOP=1 so the few direct GL calls cost nothing either).
 // startup=only ends after the first frame, for timing the start-up alone. start=MS times the skip
-// to show time MS that rulo_p's start key makes (on its own stepped clock), then ends. trace=FILE
+// to show time MS that rulo_p's start key makes (on its own stepped clock), then ends. from=PART (1 to
+// 5) runs the parts before PART unseen, as a capture's skip does (every frame on the same stepped
+// clock, nothing drawn), and measures from the first frame of PART on. trace=FILE
 // writes a line per frame (part, show time in ms, whole frame in ms, own work in ms, draw calls).
 // depth= and tight= turn the renderer's depth order and tight sprites on or off (the show's own
-// choice otherwise: depth order on, tight sprites off).
+// choice otherwise: both on).
 // Output: one "key value..." line per measure, for the script to read; cpuN is each frame's CPU
 // time of the whole process (every thread), which other work on the machine disturbs less than
 // the wall time.
@@ -43,6 +45,7 @@
 #include "render/ShowRenderer.h"
 #include "render/GatedRenderer.h"
 #include "resources/ImageCache.h"
+#include "show/ShowParts.h"
 #include "time/Clock.h"
 
 namespace {
@@ -254,6 +257,11 @@ int main(int argc, char** argv) {
     if (orderOff) run.untilPart = 2;
     const int width = run.width, height = run.height, fps = run.fps, untilPart = run.untilPart;
     const int startMs = settings.has("start") ? settings.getInt("start") : -1;
+    const int fromPart = settings.has("from") ? settings.getInt("from") : 1;
+    if (fromPart < 1 || fromPart > untilPart) {
+        std::fprintf(stderr, "rulo_bench: from=%d: expected a part from 1 to %d\n", fromPart, untilPart);
+        return 2;
+    }
     const std::string tracePath = settings.getString("trace");
 
     try {
@@ -264,7 +272,7 @@ int main(int argc, char** argv) {
         if (settings.has("depth")) glRenderer->setDepthOrder(settings.getBool("depth"));
         if (settings.has("tight")) glRenderer->setTightSprites(settings.getBool("tight"));
         Renderer* renderer = drawing ? static_cast<Renderer*>(glRenderer) : new NullRenderer;
-        GatedRenderer* gate = startMs >= 0 ? new GatedRenderer(*renderer) : nullptr;
+        GatedRenderer* gate = startMs >= 0 || fromPart > 1 ? new GatedRenderer(*renderer) : nullptr;
         if (gate) renderer = gate;
         std::vector<Part*> parts;
         driver::startParts(*window, renderer, parts);
@@ -286,6 +294,11 @@ int main(int argc, char** argv) {
                         scheduleIndex + 1);
             std::fflush(stdout);
             std::_Exit(0);
+        }
+        if (fromPart > 1) {
+            int64_t partStartMs = 0;
+            for (int p = 0; p + 1 < fromPart; ++p) partStartMs += partDurations[p];
+            skipFrames(partStartMs, ticks, manager, *gate);
         }
         TimingDisplay display(*window, *glRenderer);
         display.restart();

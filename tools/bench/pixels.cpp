@@ -3,10 +3,12 @@
 // where its pixels go: per kind of triangle (sprites, fills, line cores, line fringes) the pixels
 // touched, those that cannot change anything (blended at alpha 0), those that change the picture
 // and those a later opaque pixel of the frame covers again; and the overdraw over a 4 x 4 grid.
-//   rulo_pixels [xres=W yres=H] [fps=N] [until=PART] [dump=PREFIX] [tight=on]
+//   rulo_pixels [xres=W yres=H] [fps=N] [until=PART] [dump=PREFIX] [tight=on|off]
 // (run where data.rulo is); dump=PREFIX writes both pictures of each frame, PREFIX<part>.census.ppm
-// and PREFIX<part>.gl.ppm. tight=on cuts the sprites down to the part of their square that can show. The counts come from the frame's primitives rasterised again on the
-// CPU; the line "against OpenGL" says how many pixels of that picture differ from what llvmpipe drew.
+// and PREFIX<part>.gl.ppm. As in the show, sprites are cut down to the part of their square that can
+// show; tight=off draws their whole squares. The counts come from the frame's primitives rasterised
+// again on the CPU; the line "against OpenGL" says how many pixels of that picture differ from what
+// llvmpipe drew.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
         auto* renderer = new BatchRenderer(std::unique_ptr<RenderBackend>(tap));
         renderer->setWatcher(tap);
         renderer->setDepthOrder(true);
-        renderer->setTightSprites(settings.getBool("tight"));
+        renderer->setTightSprites(!settings.has("tight") || settings.getBool("tight"));
         std::vector<Part*> parts;
         driver::startParts(*window, renderer, parts);
         PartManager& manager = PartManager::instance();
