@@ -79,6 +79,14 @@ void WavWriter::append(const int16_t* samples, int64_t frames) {
     errno = 0;
     if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) fail(std::strerror(errno != 0 ? errno : EIO));
     frames_ += frames;
+    // Once a second of sound the header is made to say what has reached the file so far: a process
+    // that ends without closing it (SIGKILL, a crash) then leaves a file that plays up to there.
+    if (frames_ - headerFrames_ >= rate_) {
+        errno = 0;
+        if (std::fflush(file_) != 0 || !writeHeader() || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_END) != 0)
+            fail(std::strerror(errno != 0 ? errno : EIO));
+        headerFrames_ = frames_;
+    }
 }
 
 void WavWriter::close() {

@@ -1,5 +1,5 @@
-// A WAV file of 16-bit PCM written as it grows: the header's sizes are filled in by close() from
-// what reached the file, also after a failed write. Failures raise prcore::Exception.
+// A WAV file of 16-bit PCM written as it grows: the header's sizes are kept up to within a second
+// and made exact by close() from what reached the file. Failures raise prcore::Exception.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +36,7 @@ private:
     int rate_;
     int channels_;
     int64_t frames_ = 0;
+    int64_t headerFrames_ = 0;  // the sample frames the header on the disk speaks of
 };
 
 }  // namespace platform

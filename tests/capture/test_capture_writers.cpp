@@ -91,6 +91,21 @@ TEST(WavWriter, DestructorStillCompletesTheHeader) {
     EXPECT_EQ(le32(bytes, 4), 76u);
 }
 
+TEST(WavWriter, AFileNeverClosedPlaysUpToTheLastWholeSecond) {
+    // As a process killed mid-capture leaves it: written, not closed.
+    TempFolder folder;
+    const std::string path = folder / "audio.wav";
+    std::vector<int16_t> piece(735 * 2, 99);
+    platform::WavWriter wav(path, 44100, 2);
+    for (int i = 0; i < 150; ++i) wav.append(piece.data(), 735);  // 2.5 s
+    const std::vector<uint8_t> bytes = readAll(path);
+    const uint32_t data = le32(bytes, 40);
+    EXPECT_GE(data, 2u * 44100u * 4u) << "the header lags more than a second behind";
+    EXPECT_LE(data + 44u, bytes.size()) << "the header promises more than the file holds";
+    EXPECT_EQ(data % 4, 0u);
+    EXPECT_EQ(le32(bytes, 4), data + 36);
+}
+
 TEST(WavWriter, UnwritablePathIsNamedInTheError) {
     TempFolder folder;
     const std::string path = folder / "missing/audio.wav";

@@ -128,6 +128,23 @@ sound=$(wav_true "$WORK/term/audio.wav")
 ((sound == total * 100 * 441 / 10 - 30000 * 441 / 10)) || fail "audio.wav holds $sound sample frames for frames 300 to $((total - 1))"
 echo "ok: SIGTERM: status 143, $written frames whole, audio.wav true to its $sound sample frames"
 
+# ---- SIGKILL, which allows no cleanup: every frame_*.png there is whole (at most one .part beside
+# them), and audio.wav's header speaks of all but at most the last second of what it holds ----
+launch "$BUILD_DIR" capture="$WORK/killed" capturefps=10 capturefrom=30000 xres=320 yres=240
+wait_written "$WORK/killed" 30
+kill -KILL "$APP_PID"
+wait_exit 10
+parts=$(find "$WORK/killed" -name '*.part' | wc -l)
+((parts <= 1)) || fail "$parts unfinished frames after SIGKILL"
+find "$WORK/killed" -name '*.part' -delete
+pngs=$(pngs_whole "$WORK/killed")
+wav=$WORK/killed/audio.wav
+size=$(stat -c %s "$wav")
+data=$(od -An -tu4 -j40 -N4 "$wav" | tr -d ' ')
+((data % 4 == 0 && data <= size - 44 && data >= size - 44 - 2 * 44100 * 4)) ||
+    fail "after SIGKILL audio.wav's header says $data bytes of sound, the file holds $((size - 44))"
+echo "ok: SIGKILL: $pngs frames whole, audio.wav's header speaks of $data of its $((size - 44)) bytes of sound"
+
 # ---- a file system that fills up ----
 # full_disk_capture DIR REASON: a capture into DIR that must fail for lack of room.
 full_disk_capture() {
