@@ -64,9 +64,11 @@ void makeFolders(const std::string& option, const fs::path& folder) {
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (fs::is_directory(status)) return;
-    if (fs::exists(status)) fail(option + ": " + shown(folder.string()) + " is a file, not a folder");
-    if (error && error != std::errc::no_such_file_or_directory)
+    // Not found (here or above) is what we are here to mend; anything else is said as it is.
+    if (status.type() != fs::file_type::not_found) {
+        if (fs::exists(status)) fail(option + ": " + shown(folder.string()) + " is a file, not a folder");
         fail(option + ": cannot reach the folder " + shown(folder.string()) + ": " + error.message());
+    }
     const fs::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder) makeFolders(option, parent);
     if (!fs::create_directory(folder, error) && error)
@@ -328,9 +330,10 @@ public:
             const fs::path folder = target.parent_path();
             std::error_code error;
             const fs::file_status folderStatus = fs::status(folder, error);
+            if (folderStatus.type() == fs::file_type::not_found)
+                fail(option + ": the folder " + shown(folder.string()) + " does not exist");
             if (!fs::exists(folderStatus))
-                fail(option + ": the folder " + shown(folder.string()) + " does not exist" +
-                     (error && error != std::errc::no_such_file_or_directory ? ": " + error.message() : std::string()));
+                fail(option + ": cannot reach the folder " + shown(folder.string()) + ": " + error.message());
             if (!fs::is_directory(folderStatus)) fail(option + ": " + shown(folder.string()) + " is a file, not a folder");
             if (fs::is_directory(target, error)) fail(option + ": this is a folder, not a file");
             // Found out now rather than after the whole show has been captured.

@@ -186,7 +186,8 @@ fi
 # ---- targets that cannot be written: refused before the show starts, with the system's reason ----
 touch "$WORK/afile"
 refused "capture=$WORK/afile: '$WORK/afile' is a file, not a folder" capture="$WORK/afile"
-refused "cannot reach the folder '$WORK/afile/frames': Not a directory" capture="$WORK/afile/frames"
+refused "capture=$WORK/afile/frames: '$WORK/afile' is a file, not a folder" capture="$WORK/afile/frames"
+refused "video=$WORK/afile/clip.mp4: '$WORK/afile' is a file, not a folder" video="$WORK/afile/clip.mp4"
 if small_fs "$WORK/ro" 1m ro; then
     refused "capture=$WORK/ro/frames: cannot make the folder '$WORK/ro/frames': Read-only file system" capture="$WORK/ro/frames"
     refused "capture=$WORK/ro: cannot write in the folder '$WORK/ro': Read-only file system" capture="$WORK/ro"
