@@ -1,17 +1,18 @@
-// The show's benchmark in headless Chromium at 1024 x 768: plays the whole show from the site with
-// bench=true and prints the "bench:" lines it ends with, and the WebGL renderer it ran on.
-//   node bench.mjs SITE_DIR [ANGLE]     ANGLE: swiftshader (the default) or gl (see launchBrowser)
+// The show's benchmark in a browser at 1024 x 768: plays the whole show from the site with bench=true and
+// prints the "bench:" lines it ends with, the browser's version and the WebGL renderer it ran on.
+//   node bench.mjs SITE_DIR [HOW]     HOW: swiftshader (headless Chromium, the default), gl (Chromium on the
+//                                     system's OpenGL, see launchBrowser), firefox or webkit (in a window)
 import path from 'node:path';
-import { startServer, launchBrowser, openPage, waitForState, play, message } from './lib.mjs';
+import { startServer, launchBrowser, openPage, waitForState, play, message, injectedScript } from './lib.mjs';
 
-const [site, angle = 'swiftshader'] = process.argv.slice(2);
-if (!site || !['swiftshader', 'gl'].includes(angle)) {
-    console.error('usage: node bench.mjs SITE_DIR [swiftshader|gl]');
+const [site, how = 'swiftshader'] = process.argv.slice(2);
+if (!site || !['swiftshader', 'gl', 'firefox', 'webkit'].includes(how)) {
+    console.error('usage: node bench.mjs SITE_DIR [swiftshader|gl|firefox|webkit]');
     process.exit(2);
 }
-const server = await startServer(path.resolve(site), {}, { isolated: true });
-const browser = await launchBrowser({ width: 1024, height: 768, angle });
+const engine = ['firefox', 'webkit'].includes(how) ? how : 'chromium';
 let status = 1;
+let server = null, browser = null;
 try {
     // When the first frame is drawn after the click: the first clear or draw call the show makes.
     const firstDraw = () => {
@@ -28,7 +29,10 @@ try {
             }
         }
     };
+    server = await startServer(path.resolve(site), {}, { isolated: true, inject: engine === 'webkit' ? injectedScript(firstDraw) : null });
+    browser = await launchBrowser({ engine, width: 1024, height: 768, angle: how === 'gl' ? 'gl' : 'swiftshader' });
     const { page, lines } = await openPage(browser, server.url, '?bench=true&xres=1024&yres=768&credits=false', firstDraw);
+    console.log(`browser: ${await browser.version()}`);
     await play(page);
     const end = await waitForState(page, ['ended', 'failed'], 900);
     const bench = lines.filter((l) => /^bench: /.test(l.text)).map((l) => l.text);
@@ -47,7 +51,7 @@ try {
 } catch (e) {
     console.error(`bench.mjs: ${e?.message ?? e}`);
 } finally {
-    await browser.close();
-    await server.close();
+    await browser?.close();
+    await server?.close();
 }
 process.exit(status);

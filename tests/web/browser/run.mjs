@@ -1,6 +1,9 @@
-// The show's site in headless Chromium: it plays and ends, its pictures match the desktop's stored
-// signatures, its music stays in step at the part switches, and every failure shows the page's message.
-//   node run.mjs SITE_DIR DESKTOP_BUILD_DIR [CASE...]     (CASE: a name, or the start of one)
+// The show's site in a browser: it plays and ends, its pictures match the desktop's stored signatures,
+// its music stays in step at the part switches, a later start keeps the page answering, and every
+// failure shows the page's message. The same cases in each engine (lib.mjs); where an engine cannot do
+// part of one, the case says so in its line and checks what it can.
+//   node run.mjs [--engine=chromium|firefox|webkit] SITE_DIR DESKTOP_BUILD_DIR [CASE...]
+//     (CASE: a name, or the start of one)
 // Prints PASS or FAIL for each case and ends non-zero when any failed.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -8,13 +11,16 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import {
-    startServer, launchBrowser, openPage, waitForState, message, play, consoleErrors, state,
+    startServer, launchBrowser, openPage, waitForState, message, play, consoleErrors, state, injectedScript, watchTasks, ENGINES,
 } from './lib.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [siteArg, buildArg, ...wanted] = process.argv.slice(2);
-if (!siteArg || !buildArg) {
-    console.error('usage: node run.mjs SITE_DIR DESKTOP_BUILD_DIR [CASE...]');
+const args = process.argv.slice(2);
+let engine = 'chromium';
+if (args[0]?.startsWith('--engine=')) engine = args.shift().slice('--engine='.length);
+const [siteArg, buildArg, ...wanted] = args;
+if (!siteArg || !buildArg || !ENGINES.includes(engine)) {
+    console.error(`usage: node run.mjs [--engine=${ENGINES.join('|')}] SITE_DIR DESKTOP_BUILD_DIR [CASE...]`);
     process.exit(2);
 }
 const site = path.resolve(siteArg);
@@ -35,8 +41,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // One case: its own server (with the answers it replaces) and its own browser, its window `size` big.
 async function withPage({ query = '', overrides = {}, before = null, size = null }, body) {
-    const server = await startServer(site, overrides);
-    const browser = await launchBrowser(size ?? {});
+    // WebKit's driver cannot run a script before the page's own: its server puts it into the page.
+    const server = await startServer(site, overrides, { inject: engine === 'webkit' ? injectedScript(before) : null });
+    const browser = await launchBrowser({ engine, ...(size ?? {}) });
     try {
         const { page, lines } = await openPage(browser, server.url, query, before);
         return await body(page, lines);
@@ -73,7 +80,8 @@ function desktopMessage(args, data) {
 async function showRuns() {
     return withPage({ query: '?start=20000' }, async (page, lines) => {
         await play(page);
-        check(await state(page) === 'playing', `after Play the state is ${await state(page)}`);
+        const after = await state(page);
+        check(after === 'playing', `after Play the state is ${after}: ${JSON.stringify(await message(page))}`);
         check(await page.evaluate(() => typeof window.ruloModule?.FS === 'object'), 'window.ruloModule is not the module');
         await sleep(3000);
         const canvas = await page.$('#canvas');
@@ -171,7 +179,7 @@ async function pictures() {
 
 // A real-time run from show time 90 s over two part switches (to the tiles at 97.5 s and to the ants at
 // 136.4 s), stopped with Escape after the second: the heard music at each switch is within 40 ms of where
-// the pictures are. The report writes a line at each switch.
+// the pictures are. The report writes a line at each switch, and its closing line after Escape.
 async function soundInStep() {
     const syncLine = /^sync: part ([1-5]) of 5 at show time ([0-9.]+) s: .* difference ([-+]?\d+) ms/;
     return withPage({ query: '?start=90000&syncreport=true&credits=false' }, async (page, lines) => {
@@ -183,12 +191,54 @@ async function soundInStep() {
             check(Date.now() < deadline, `${switches().length} part switches reported within 180 s, expected 2`);
             await sleep(500);
         }
+        const latency = await page.evaluate(() => window.ruloModule.ruloAudioLatency ?? null);
         await page.keyboard.press('Escape');
         check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the run');
         const reports = switches();
         const late = reports.filter((m) => Math.abs(Number(m[3])) > 40);
         check(late.length === 0, `part switches more than 40 ms off:\n  ${late.map((m) => m[0]).join('\n  ')}`);
-        return reports.map((m) => `part ${m[1]} at ${m[2]} s: ${m[3]} ms`).join('; ');
+        const closing = lines.find((l) => /^sync: largest difference /.test(l.text));
+        check(closing, 'after Escape the report wrote no closing "sync: largest difference" line');
+        check(latency && latency.seconds >= 0, `the page never read its output latency (${JSON.stringify(latency)})`);
+        return reports.map((m) => `part ${m[1]} at ${m[2]} s: ${m[3]} ms`).join('; ') +
+            `; latency counted ${(latency.seconds * 1000).toFixed(1)} ms (${latency.source}); ${closing.text.replace(/^sync: /, '')}`;
+    });
+}
+
+// A later start is reached over many animation frames with the page showing how far it has come, and the
+// show plays on from it. The longest task on the page's thread from Play until the start is reached, and
+// until a few seconds of the show after it, is printed: from a long-task observer where the engine has
+// one, else as the longest gap between animation frames (which holds the drawing of a frame too).
+async function startInSlices() {
+    return withPage({ query: '?start=200000&credits=false', before: watchTasks }, async (page) => {
+        await waitForState(page, ['ready'], 60);
+        const shown = new Set();
+        let visible = false;
+        await page.click('#play');
+        const deadline = Date.now() + 120000;
+        for (;;) {
+            const now = await page.evaluate(() => ({ starting: document.body.dataset.starting ?? null,
+                                                     visible: !document.getElementById('starting').hidden,
+                                                     state: document.body.dataset.state }));
+            check(now.state === 'playing', `the page is ${now.state} during the start`);
+            if (now.starting === 'done') break;
+            if (now.starting !== null) shown.add(now.starting);
+            visible ||= now.visible && now.starting !== null;
+            check(Date.now() < deadline, `the start was not reached in 120 s (${now.starting} %)`);
+            await sleep(100);
+        }
+        const atStart = await page.evaluate(() => ({ ...window.ruloWatch }));
+        check(shown.size >= 3, `the page showed ${shown.size} steps of the start (${[...shown].join(', ')}), not a progress`);
+        check(visible, 'the start\'s progress was never visible on the page');
+        check(atStart.startFrames >= 5, `the start took ${atStart.startFrames} animation frames: it ran in one go`);
+        check(await page.evaluate(() => document.getElementById('starting').hidden), 'the progress stays on the page after the start');
+        await sleep(4000);
+        const after = await page.evaluate(() => ({ ...window.ruloWatch, state: document.body.dataset.state }));
+        check(after.state === 'playing', `the show is ${after.state} after its start, not playing`);
+        check(after.frames > atStart.frames + 10, `${after.frames - atStart.frames} animation frames in 4 s after the start`);
+        return `progress shown in ${shown.size} steps over ${atStart.startFrames} animation frames; longest ${after.kind}: ` +
+            `${atStart.clickLongest.toFixed(0)} ms for the click (the start-up), ${atStart.startLongest.toFixed(0)} ms ` +
+            `while going to the start, ${after.longest.toFixed(0)} ms with 4 s of the show`;
     });
 }
 
@@ -248,30 +298,43 @@ function barsOf(size, picture) {
 // aspect=stretch it covers the whole page. The show plays the clouds part, whose sky fills its picture.
 // The full-screen button, outside the picture's reach in the test, is left out of the bars.
 function pictureShapeCase(size) {
-    return async () => {
-        const picture = keptPicture(size);
-        const bars = barsOf(size, picture);
-        const button = { x: size.width - 60, y: 0, width: 60, height: 60 };
+    // The rectangles to look at in a page of `page` size (which may differ from `size`, see below).
+    const layout = (page) => {
+        const picture = keptPicture(page);
+        const bars = barsOf(page, picture);
+        const button = { x: page.width - 60, y: 0, width: 60, height: 60 };
         const outsideButton = (r) => r.x + r.width <= button.x || r.y >= button.height;
         const barRects = bars.flatMap((r) => outsideButton(r) ? [r] : [
             { x: r.x, y: button.height, width: r.width, height: r.height - button.height },
             { x: r.x, y: r.y, width: Math.min(r.width, button.x - r.x), height: button.height }]).filter((r) => r.width > 0 && r.height > 0);
         const inside = { x: picture.x + 2, y: picture.y + 2, width: picture.width - 4, height: picture.height - 4 };
+        return { picture, barRects, inside };
+    };
+    return async () => {
+        // MiniBrowser's window cannot be made narrower than its toolbar: WebKit's page is checked at the size
+        // it has, which the case's line names.
+        let seen = null;
         const shot = async (query) => withPage({ query, size }, async (page) => {
             await play(page);
             await sleep(2500);
             check(await state(page) === 'playing', `the show is ${await state(page)}, not playing`);
+            const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+            seen = { width, height };
+            const { inside, barRects } = layout(seen);
             const png = await page.screenshot({ encoding: 'base64' });
-            return regions(page, png, [inside, ...barRects]);
+            return { at: layout(seen), found: await regions(page, png, [inside, ...barRects]) };
         });
         const kept = await shot('?start=30000');
-        check(kept[0].lit > 0.9, `by default the picture (${JSON.stringify(inside)}) is ${(kept[0].lit * 100).toFixed(0)} % lit, not the sky`);
-        kept.slice(1).forEach((bar, i) => check(bar.brightest <= 8,
+        const { inside, barRects, picture } = kept.at;
+        check(kept.found[0].lit > 0.9, `by default the picture (${JSON.stringify(inside)}) is ${(kept.found[0].lit * 100).toFixed(0)} % lit, not the sky`);
+        kept.found.slice(1).forEach((bar, i) => check(bar.brightest <= 8,
             `by default the bar ${JSON.stringify(barRects[i])} is not black (brightest ${bar.brightest}): the picture is stretched`));
         const stretched = await shot('?start=30000&aspect=stretch');
-        stretched.slice(1).forEach((bar, i) => check(bar.lit > 0.9,
-            `with aspect=stretch the bar's place ${JSON.stringify(barRects[i])} is ${(bar.lit * 100).toFixed(0)} % lit, not the picture`));
-        return `kept: picture ${picture.width} x ${picture.height} at (${picture.x}, ${picture.y}), bars black; stretched: the page covered`;
+        stretched.found.slice(1).forEach((bar, i) => check(bar.lit > 0.9,
+            `with aspect=stretch the bar's place ${JSON.stringify(stretched.at.barRects[i])} is ${(bar.lit * 100).toFixed(0)} % lit, not the picture`));
+        const other = seen.width !== size.width || seen.height !== size.height
+            ? ` (the browser's window gave a page of ${seen.width} x ${seen.height}, not ${size.width} x ${size.height}: checked at that)` : '';
+        return `kept: picture ${picture.width} x ${picture.height} at (${picture.x}, ${picture.y}), bars black; stretched: the page covered${other}`;
     };
 }
 
@@ -399,6 +462,7 @@ const cases = [
     ['credits', credits],
     ['pictures', pictures],
     ['sound in step', soundInStep],
+    ['start in slices', startInSlices],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
     ...pageSizes.flatMap((size) => {
         const at = `${size.width} x ${size.height}`;
