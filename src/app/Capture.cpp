@@ -23,6 +23,7 @@
 #include "display/Display.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
+#include "platform/Diagnostic.h"
 #include "platform/ChildProcess.h"
 #include "platform/Exception.h"
 #include "platform/Platform.h"
@@ -47,7 +48,12 @@ std::string absolutePath(const std::string& path) {
 }
 
 // A path as messages quote it: never so long that the message outgrows a screen.
-std::string shown(const std::string& path) { return "'" + shownValue(path) + "'"; }
+std::string shown(const std::string& path) {
+    std::string text = "'";
+    text += shownValue(path);
+    text += '\'';
+    return text;
+}
 
 std::string randomLetters(int count) {
     std::random_device seed;
@@ -275,6 +281,11 @@ Capture* activeCapture = nullptr;
 // Set while the exit handler finishes the capture: the process is already ending.
 bool exiting = false;
 
+// The run abandoned where it stands (platform::abandonProcess): the reason is the last one told.
+void finishAbandoned() {
+    if (activeCapture) activeCapture->abandon(platform::lastTold());
+}
+
 void finishAtExit() {
     if (!activeCapture) return;
     exiting = true;
@@ -439,12 +450,28 @@ public:
                          signalName(cutShortBy_).c_str(), static_cast<unsigned long long>(ticks_.frame()),
                          problem.empty() ? "what was written is complete, up to where it stopped" : "see below",
                          cutShortStatus(cutShortBy_));
+        if (!abandonedBy_.empty())
+            std::fprintf(stderr, "capture: cut short at frame %llu (%s): %s\n", static_cast<unsigned long long>(ticks_.frame()),
+                         abandonedBy_.c_str(),
+                         problem.empty() ? "what was written is complete, up to where it stopped" : "see below");
         if (!problem.empty()) fail(problem);
         if (videoMade) std::fprintf(stderr, "capture: video written to %s\n", videoPath_.c_str());
     }
 
     // The signal that cut the frames short; 0 when none did.
     int cutShortBy() const { return cutShortBy_; }
+
+    // The run cannot go on (`why`: the display lost): what was captured is finished as at a normal
+    // end, which needs no display (the frames read back are written, audio.wav closed, the video
+    // made from the frames so far), and the failure said, not raised.
+    void abandon(const std::string& why) {
+        abandonedBy_ = why;
+        try {
+            finish(true);
+        } catch (const prcore::Exception& e) {
+            std::fprintf(stderr, "rulo_p: %s\n", e.message().c_str());
+        }
+    }
 
 private:
     void removeTempDirectory() {
@@ -571,6 +598,7 @@ private:
     bool finished_ = false;
     bool done_ = false;  // the frame at captureto has been written
     int cutShortBy_ = 0;  // the signal that ended the frames
+    std::string abandonedBy_;  // why the run was abandoned, when it was
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -588,7 +616,7 @@ Capture::~Capture() {
 
 void Capture::begin() {
     impl_->begin();
-    static const bool registered = (platform::atExit(finishAtExit), true);
+    static const bool registered = (platform::atExit(finishAtExit), platform::atAbandon(finishAbandoned), true);
     (void)registered;
     activeCapture = this;
 }
@@ -596,6 +624,8 @@ void Capture::begin() {
 Display& Capture::display(Display& inner) { return impl_->wrap(inner); }
 
 platform::FrameRateTickSource& Capture::ticks() { return impl_->ticks(); }
+
+void Capture::abandon(const std::string& why) { impl_->abandon(why); }
 
 void Capture::finish() {
     impl_->finish(true);

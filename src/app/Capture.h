@@ -59,6 +59,11 @@ public:
     // cutShortStatus().
     void finish();
 
+    // The run cannot go on (`why`: the display lost) and ends where it stands: what was captured is
+    // finished as finish() does, but for the exit status, and a failure is said rather than raised.
+    // Also run, with the reason last told, when the process is abandoned (platform::atAbandon).
+    void abandon(const std::string& why);
+
     const CaptureOptions& options() const { return options_; }
     // The frame-rate clock, from begin() on. Frames run on it without being presented (a start
     // further into the show) are neither written nor heard: audio.wav begins at the first presented one.

@@ -44,6 +44,28 @@ inline std::string frameRateText(uint32_t startMs, uint32_t endMs, int32_t frame
     return buffer;
 }
 
+// A failure's text as a box can show it: at most BoxLines lines of at most BoxLineChars characters
+// each, cut with "..." (a 100,000-character option value would make a box no screen holds, and an X
+// server refuses one so large). The whole text goes to stderr besides.
+constexpr size_t BoxLines = 24, BoxLineChars = 160;
+inline std::string fitForBox(const std::string& text) {
+    std::string fitted;
+    size_t lines = 0, from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        if (lines == BoxLines) {
+            fitted += "\n...";
+            break;
+        }
+        if (lines++) fitted += '\n';
+        const size_t length = end - from;
+        fitted += length > BoxLineChars ? text.substr(from, BoxLineChars - 3) + "..." : text.substr(from, length);
+        from = end + 1;
+    }
+    return fitted;
+}
+
 void showCredits();
 // Shows the frame-rate box only when showFrameRate is set.
 void showFrameRateBox(uint32_t startMs, uint32_t endMs, int32_t frames);

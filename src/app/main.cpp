@@ -13,12 +13,15 @@
 #include "app/FrameLoop.h"
 #include "app/MusicFollower.h"
 #include "app/Settings.h"
+#include "app/ShowTransport.h"
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
+#include "app/Transport.h"
 #include "app/WatchOptions.h"
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
+#include "platform/Diagnostic.h"
 #include "platform/Entry.h"
 #include "platform/Exception.h"
 #include "platform/Platform.h"
@@ -32,6 +35,7 @@
 #include "resources/FileSystem.h"
 #include "show/ShowParts.h"
 #include "time/Clock.h"
+#include "time/Timeline.h"
 
 int32_t screenWidth = 1024;
 int32_t screenHeight = 768;
@@ -43,15 +47,14 @@ namespace {
 bool unattended = false;
 
 // Only failures come here. The window goes first: a box over a full-screen mode may be out of
-// sight, and the desktop should have its mode back while the user reads it.
-void errorBox(const std::string& text, const std::string& caption) {
+// sight, and the desktop should have its mode back while the user reads it. `told` when the text
+// is on stderr already. The box shows as much of it as a screen can; stderr has it whole.
+void errorBox(const std::string& text, const std::string& caption, bool told = false) {
     platform::closeWindow();
-    if (unattended) {
-        std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
-        // A page's box waits for no one: it is shown as well.
-        if (platform::messageBoxesWait()) return;
-    }
-    platform::messageBox(text, caption, platform::MbIconError);
+    if (!told) std::fprintf(stderr, "rulo_p: %s\n", text.c_str());
+    // A page's box waits for no one: it is shown as well.
+    if (unattended && platform::messageBoxesWait()) return;
+    platform::messageBox(fitForBox(text), caption, platform::MbIconError);
 }
 
 constexpr const char* soundtrack = "rulo_p.mp3";
@@ -77,6 +80,9 @@ struct LongLived {
     std::vector<Part*> parts;
     FrameBench* bench = nullptr;
     BenchDisplay* benchDisplay = nullptr;
+    PausableTickSource* time = nullptr;  // under the clock, with the keys that steer the show
+    ShowTransport* showTransport = nullptr;
+    Transport* transport = nullptr;
 };
 LongLived* const longLived = new LongLived;
 
@@ -93,6 +99,7 @@ struct Run {
     int status = 0;
     bool reportSync = false;
     bool starting = false;  // a later start not reached yet
+    bool controls = false;  // the keys steer the show (a viewer's run: no capture, bench or sync report)
 };
 Run* const run = new Run;
 
@@ -153,8 +160,11 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
     // frames as in a capture of the whole show, at a fraction of the cost, and audio.wav begins
     // with the first frame written.
     const int64_t skipToMs = capture ? std::max(watch.startMs, capture->options().fromMs) : watch.startMs;
-    // A later start hands the parts a renderer that can hold their drawing back while skipping.
-    GatedRenderer* gate = skipToMs > 0 || watch.startMs >= 0 ? longLived->gate = new GatedRenderer(*renderer) : nullptr;
+    run->controls = watch.controls && !capture && !longLived->bench && !reportSync;
+    // A later start, or a seek, hands the parts a renderer that can hold their drawing back while skipping.
+    GatedRenderer* gate = skipToMs > 0 || watch.startMs >= 0 || run->controls
+                              ? longLived->gate = new GatedRenderer(*renderer)
+                              : nullptr;
     startShowParts(gate ? static_cast<Renderer*>(gate) : renderer, longLived->parts);
     PartManager& manager = PartManager::instance();
     if (gate && capture) skipFrames(skipToMs, capture->ticks(), manager, *gate);
@@ -172,10 +182,23 @@ void startFrames() {
     // At real time the show's clock follows the music it plays; a capture's clock is its own.
     MusicFollower* follower = nullptr;
     if (!capture) {
-        longLived->clock = new platform::SlewedTickSource(platform::tickSource());
+        // Steered, the clock runs on time that a pause stops and a seek moves on.
+        platform::TickSource& real = platform::tickSource();
+        if (run->controls) longLived->time = new PausableTickSource(real);
+        longLived->clock = new platform::SlewedTickSource(longLived->time ? *longLived->time : real);
         platform::setTickSource(longLived->clock);
         longLived->soundtrack = new Soundtrack;
         follower = longLived->follower = new MusicFollower(*longLived->soundtrack, *longLived->clock);
+    }
+    if (longLived->time) {
+        longLived->showTransport = new ShowTransport(PartManager::instance(), *longLived->gate, longLived->parts,
+                                                     *longLived->time, *longLived->clock, follower, soundtrack);
+        longLived->transport = new Transport(*longLived->showTransport);
+        // The transport's keys are its own; the rest (Escape) go to the current part as before.
+        setKeyCallback([](int scanCode) {
+            if (!longLived->transport->key(scanCode))
+                PartContext::instance().keyMap().notify(static_cast<int8_t>(scanCode));
+        });
     }
     run->startMs = platform::tickSource().now();
     if (run->reportSync) {
@@ -197,8 +220,20 @@ void startFrames() {
     if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
 }
 
+// A frame the transport took: a slice of a seek (nothing to show yet), or a paused one, which only
+// presents (the parts do not run); false once the window has been closed.
+bool steeredFrame() {
+    if (!longLived->transport->paused() || longLived->transport->seeking()) return true;
+    if (run->display->closeRequested()) return false;
+    run->display->present();
+    // Nothing moves: a frame's pace is plenty to answer the keys.
+    platform::sleepMs(15);
+    return true;
+}
+
 // One frame; false once the window has been closed or the schedule is over.
 bool showFrame() {
+    if (longLived->transport && !longLived->transport->frame(StartSliceMs)) return steeredFrame();
     PartManager& manager = PartManager::instance();
     FrameBench* bench = longLived->bench;
     const double beganMs = bench ? platform::monotonicMs() : 0;
@@ -239,14 +274,14 @@ int failureStatus() {
         errorBox(e.message(), "Diver");
         return -1;
     } catch (...) {
-        // The box says only "Diver"; a person at a terminal still learns what went wrong.
+        // "Diver", then the reason said last (a bare number carries none of its own).
         try {
             throw;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "rulo_p: %s\n", e.what());
+            platform::tell("%s", e.what());
         } catch (...) {
         }
-        errorBox(platform::unexplainedFailure("Diver"), "");
+        errorBox(platform::unexplainedFailure("Diver"), "", true);
         return -2;
     }
 }

@@ -1,8 +1,8 @@
 #include "display/WindowDisplay.h"
 
-#include <cstdio>
 
 #include "display/Keyboard.h"
+#include "platform/Diagnostic.h"
 #include "platform/Platform.h"
 #include "platform/TickSource.h"
 #include "render/Viewport.h"
@@ -38,12 +38,12 @@ void openWindow(int width, int height, bool fullscreen, const PictureOptions& op
     keepAspect = options.keepAspect;
     platform::setAppName(groupName);
     if (!invisibleAllowed && !platform::hasDisplay()) {
-        std::fprintf(stderr, "rulo_p: cannot open the window: no display available\n");
+        platform::tell("cannot open the window: no display available");
         throw 0;
     }
     std::string error;
     if (!platform::openWindow(width, height, fullscreen, windowTitle(), options.gl, error)) {
-        std::fprintf(stderr, "rulo_p: cannot open a %d x %d %s window: %s\n", width, height,
+        platform::tell("cannot open a %d x %d %s window: %s", width, height,
                      fullscreen ? "fullscreen" : "windowed", error.c_str());
         throw 0;
     }

@@ -1,8 +1,8 @@
 #include "parts/Part.h"
 
-#include <cstdio>
 #include <exception>
 
+#include "platform/Diagnostic.h"
 #include "platform/Exception.h"
 #include "time/Clock.h"
 
@@ -14,17 +14,17 @@ void guarded(const char* stepName, Step&& step) {
     try {
         step();
     } catch (const prcore::Exception& e) {
-        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e.message().c_str());
+        platform::tell("%s failed: %s", stepName, e.message().c_str());
         throw 0;
     } catch (const prcore::Exception* e) {
-        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e ? e->message().c_str() : "");
+        platform::tell("%s failed: %s", stepName, e ? e->message().c_str() : "");
         delete e;  // allocated by the thrower for whoever catches it: here it ends
         throw 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "rulo_p: %s failed: %s\n", stepName, e.what());
+        platform::tell("%s failed: %s", stepName, e.what());
         throw 0;
     } catch (...) {
-        std::fprintf(stderr, "rulo_p: %s failed\n", stepName);
+        platform::tell("%s failed", stepName);
         throw 0;
     }
 }

@@ -73,8 +73,8 @@ MessageBoxAnswer messageBox(const std::string& text, const std::string& caption,
 // Whether a box waits for the user (on the desktop it does; a page's overlay does not).
 bool messageBoxesWait();
 // The text of the box for a failure that brings no message of its own (a plain number thrown):
-// `text` on the desktop, where the cause went to stderr; a page, whose console is out of sight, adds
-// that cause (no WebGL, a part that could not be built).
+// `text`, then the cause that was said on stderr just before (no display, no sound, no WebGL, a
+// part that could not be built), which the user of a desktop or a page seldom sees.
 std::string unexplainedFailure(const std::string& text);
 
 // ---- Time ----
@@ -98,6 +98,13 @@ void atExit(void (*work)());
 // Ends the run at once with `status` (Escape): what atExit registered runs, then the desktop's
 // process exits; a browser stops the frames and tells the page.
 [[noreturn]] void endProcess(int status);
+// Registers work for a run that must end where it stands, its exit handlers skipped (the display
+// lost: clean-up would wait on the dead connection for ever): files made whole, nothing more. It
+// runs on whatever thread found the fault, so it must not draw, allocate much, or take the locks a
+// frame holds.
+void atAbandon(void (*work)());
+// Ends the process at once with `status` after what atAbandon registered, skipping atExit's work.
+[[noreturn]] void abandonProcess(int status);
 // Whether work may go to threads of its own. Where it may not (a page without shared memory), the
 // callers do the same work inline.
 bool threadsAvailable();

@@ -80,6 +80,8 @@ std::optional<double> AudioPlayer::heardMs(const std::string& name) const {
     if (it == sounds_.end()) return std::nullopt;
     const platform::SoundStream& stream = *it->second.stream;
     if (stream.state() != platform::SoundStream::State::Playing) return std::nullopt;
+    // Music nobody hears (the output lost) is not there to follow.
+    if (!platform::SoundStream::outputHeard()) return std::nullopt;
     return static_cast<double>(stream.heardFrame()) * 1000.0 / platform::SoundStream::Rate;
 }
 

@@ -26,7 +26,8 @@ public:
     void seek(const std::string& name, int32_t timeMs);
     bool isPlaying(const std::string& name);
     // The file time in ms a listener hears of `name` now: the position the output has consumed,
-    // less what it still holds. Nothing when the name is not loaded or not playing.
+    // less what it still holds. Nothing when the name is not loaded, not playing, or not heard (the
+    // output lost).
     std::optional<double> heardMs(const std::string& name) const;
     // Moves `name` forward by `ms` of file time (to its end at most) without changing whether it
     // plays; a name not loaded is ignored.

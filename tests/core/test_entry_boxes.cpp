@@ -1,6 +1,8 @@
-// The closing boxes' texts: the exact credits layout and the frame rate, including a zero time and
-// a tick counter that wrapped during the show.
+// The boxes' texts: the exact credits layout, the frame rate (including a zero time and a tick
+// counter that wrapped during the show) and a failure cut to what a box can show.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/EndBoxes.h"
 
@@ -31,4 +33,20 @@ TEST(EndBoxes, FrameRateText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(frameRateText(c.startMs, c.endMs, c.frames), c.text) << c.startMs << " .. " << c.endMs;
+}
+
+TEST(EndBoxes, AFailureIsCutToWhatABoxCanShow) {
+    EXPECT_EQ(fitForBox("Diver\n\nno display"), "Diver\n\nno display");
+    EXPECT_EQ(fitForBox(""), "");
+    // One long line (an option value of 100,000 characters) keeps its start and says it was cut.
+    const std::string cut = fitForBox("bad xres: " + std::string(100000, '9'));
+    EXPECT_EQ(cut.size(), BoxLineChars);
+    EXPECT_EQ(cut.substr(0, 12), "bad xres: 99");
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    // Too many lines: the first BoxLines are kept, then "...".
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line\n";
+    const std::string kept = fitForBox(many);
+    EXPECT_EQ(static_cast<size_t>(std::count(kept.begin(), kept.end(), '\n')), BoxLines);
+    EXPECT_EQ(kept.substr(kept.size() - 4), "\n...");
 }

@@ -1,14 +1,17 @@
 // The window, event and message-box layer over SDL2.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "platform/Diagnostic.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -118,6 +121,35 @@ int toSet1(SDL_Scancode code) {
     }
 }
 
+// Xlib's answer to a lost display (the X server gone, a closed remote session) is to print a line
+// and exit(); exit's handlers would then close the window through SDL, which waits on the dead
+// connection for ever, the music playing on. The program instead says so, lets what must be made
+// whole be made whole, and ends at once with a failure status.
+int displayLost(void* display) {
+    const int cause = errno;
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    using DisplayString = char* (*)(void*);
+    auto name = library ? reinterpret_cast<DisplayString>(dlsym(library, "XDisplayString")) : nullptr;
+    // errno names the cause only when the connection's own read or write failed; otherwise it is
+    // whatever an earlier call left there.
+    const bool ioCause = cause == EPIPE || cause == ECONNRESET || cause == EIO || cause == ETIMEDOUT;
+    tell("the display %s was lost: the connection to the X server broke (%s); the show ends",
+         name && display ? name(display) : "(unknown)", ioCause ? std::strerror(cause) : "the server ended or closed it");
+    abandonProcess(-2);
+}
+
+// SDL loads Xlib itself, at run time (so that the program also starts where there is none): the
+// handler goes into that same copy.
+void watchForDisplayLoss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler"))) set(displayLost);
+}
+
 bool videoReady(std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (!appName.empty()) {
@@ -129,6 +161,7 @@ bool videoReady(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    watchForDisplayLoss();
     // A process that ends through exit() (Escape) or returns from main without closing the window
     // would otherwise leave a full-screen display in the show's mode: X keeps it after we are gone.
     // The video layer itself stays up: quitting it unloads libraries SDL opened (libdbus), whose

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
+#include "platform/Diagnostic.h"
 #include "platform/SoundOutput.h"
 #include "platform/SoundStream.h"
 
@@ -86,37 +86,112 @@ sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point& a
     return FirstTake::Taken;
 }
 
-bool SoundStream::initOutput(int rate) {
-    sound::Output& out = output();
-    if (out.open) return true;
-    if (rate != Rate) return false;
+namespace {
+
+// Opens the default device for the mix, paused; 0 when it cannot, with the reason told when `say`.
+SDL_AudioDeviceID openDevice(int& deviceFrames, bool say) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "rulo_p: no audio: %s\n", SDL_GetError());
-        return false;
+        if (say) tell("no audio: %s", SDL_GetError());
+        return 0;
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = Rate;
+    wanted.freq = SoundStream::Rate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = DeviceFrames;
+    wanted.samples = SoundStream::DeviceFrames;
     wanted.callback = &deviceCallback;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware wants, we always mix this format.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        std::fprintf(stderr, "rulo_p: cannot open the audio device: %s\n", SDL_GetError());
+        if (say) tell("cannot open the audio device: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return 0;
     }
-    std::lock_guard<std::mutex> lock(out.mutex);
-    Device& d = platform::device();
-    d.id = device;
-    d.deviceFrames = obtained.samples;
+    deviceFrames = obtained.samples;
+    return device;
+}
+
+// Takes `id` up as the output's device, measured anew.
+void adoptDevice(SDL_AudioDeviceID id, int deviceFrames) {
+    std::lock_guard<std::mutex> lock(output().mutex);
+    Device& d = device();
+    d.id = id;
+    d.deviceFrames = deviceFrames;
     d.lastBlockFrames = 0;
     d.framesTaken = 0;
     d.fullFrames = 0;
+}
+
+// Closes the device and the audio layer under it. Must not hold our mutex: closing waits for the
+// callback, which takes it.
+void dropDevice() {
+    const SDL_AudioDeviceID id = device().id;
+    if (id == 0) return;
+    SDL_CloseAudioDevice(id);
+    {
+        std::lock_guard<std::mutex> lock(output().mutex);
+        device().id = 0;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// A device that went away (its sound server ended, headphones pulled) is closed; while there is
+// none, a new one is tried every RetryEvery, and taken up as soon as one opens.
+constexpr auto RetryEvery = std::chrono::seconds(2);
+struct Loss {
+    bool lost = false;
+    std::chrono::steady_clock::time_point lastTry;
+};
+Loss& loss() {
+    static Loss* instance = new Loss;
+    return *instance;
+}
+
+}  // namespace
+
+bool SoundStream::initOutput(int rate) {
+    sound::Output& out = output();
+    if (out.open) return true;
+    if (rate != Rate) return false;
+    int deviceFrames = 0;
+    const SDL_AudioDeviceID id = openDevice(deviceFrames, true);
+    if (id == 0) return false;
+    adoptDevice(id, deviceFrames);
+    std::lock_guard<std::mutex> lock(out.mutex);
     out.device = true;
     out.open = true;
+    return true;
+}
+
+bool SoundStream::outputHeard() {
+    const sound::Output& out = output();
+    if (!out.open || !out.device) return out.open;
+    Loss& l = loss();
+    const auto now = std::chrono::steady_clock::now();
+    if (!l.lost) {
+        // SDL marks a device it lost as stopped (its thread then paces the callback by itself, to
+        // no one): the streams would move on unheard.
+        if (SDL_GetAudioDeviceStatus(device().id) != SDL_AUDIO_STOPPED) return true;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        tell("the sound output (%s) was lost: its device or sound server went away; the show goes on "
+             "silent by its own clock and takes the sound up again when an output opens",
+             driver ? driver : "no driver");
+        dropDevice();
+        l.lost = true;
+        l.lastTry = now;
+        return false;
+    }
+    if (now - l.lastTry < RetryEvery) return false;
+    l.lastTry = now;
+    int deviceFrames = 0;
+    const SDL_AudioDeviceID id = openDevice(deviceFrames, false);
+    if (id == 0) return false;
+    adoptDevice(id, deviceFrames);
+    SDL_PauseAudioDevice(id, 0);
+    l.lost = false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    tell("the sound output (%s) is back; the music goes on from where the show is", driver ? driver : "no driver");
     return true;
 }
 
@@ -130,12 +205,10 @@ bool SoundStream::startOutput() {
 void SoundStream::shutdownOutput() {
     sound::Output& out = output();
     if (!out.open) return;
-    if (device().id != 0) {
-        // Must not hold our mutex here: closing waits for the callback, which takes it.
-        SDL_CloseAudioDevice(device().id);
-        device().id = 0;
+    if (out.device) {
+        dropDevice();
         out.device = false;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        loss().lost = false;
     }
     out.open = false;
 }

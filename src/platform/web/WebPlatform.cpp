@@ -203,6 +203,12 @@ void endProcess(int status) {
     rulo_unwind();
 }
 
+// Nothing on a page is lost the way a desktop's display is (a lost WebGL context is said by the page);
+// should the run still be abandoned, it ends as at Escape, its exit work included.
+void atAbandon(void (*)()) {}
+
+void abandonProcess(int status) { endProcess(status); }
+
 bool threadsAvailable() { return false; }
 
 }  // namespace platform

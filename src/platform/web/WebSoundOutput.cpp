@@ -126,6 +126,9 @@ void SoundStream::shutdownOutput() {
 // nothing to wait for (and a page must never block).
 sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point&) { return FirstTake::NoDevice; }
 
+// The page itself watches its AudioContext (interrupted, suspended, closed) and says so.
+bool SoundStream::outputHeard() { return output().open; }
+
 double SoundStream::outputLatencyMs() {
     std::lock_guard<std::mutex> lock(output().mutex);
     const WebOutput& out = web();

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/Diagnostic.h"
 #include "platform/SoundOutput.h"
 #include "platform/SoundStream.h"
 
@@ -42,7 +42,14 @@ struct Device {
     // What was held just after each block was queued, and just before: their mean is the latency.
     double heldSum = 0;
     int64_t heldCount = 0;
+    // The first failure of waveOut in the feeder (the device gone: MMSYSERR_NODRIVER); it then stops.
+    std::atomic<MMRESULT> failure{MMSYSERR_NOERROR};
+    // Lost and not yet back: a new device is tried every RetryEvery.
+    bool lost = false;
+    std::chrono::steady_clock::time_point lastTry;
 };
+
+constexpr auto RetryEvery = std::chrono::seconds(2);
 
 Device& device() {
     static Device* instance = new Device;
@@ -73,7 +80,8 @@ void queueBlock(Device& out, int index) {
         out.heldCount += 2;
     }
     header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-    waveOutWrite(out.handle, &header, sizeof(header));
+    const MMRESULT result = waveOutWrite(out.handle, &header, sizeof(header));
+    if (result != MMSYSERR_NOERROR) out.failure = result;
 }
 
 void feed() {
@@ -81,9 +89,9 @@ void feed() {
     // The feeder's work is tiny but must come on time: the pictures' threads must not keep it waiting.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     for (int i = 0; i < Blocks; ++i) queueBlock(out, i);
-    while (!out.stop.load()) {
+    while (!out.stop.load() && out.failure.load() == MMSYSERR_NOERROR) {
         WaitForSingleObject(out.wake, 50);
-        for (int i = 0; i < Blocks && !out.stop.load(); ++i)
+        for (int i = 0; i < Blocks && !out.stop.load() && out.failure.load() == MMSYSERR_NOERROR; ++i)
             if (out.headers[i].dwFlags & WHDR_DONE) queueBlock(out, i);
     }
 }
@@ -106,23 +114,24 @@ sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point& a
     return FirstTake::Taken;
 }
 
-bool SoundStream::initOutput(int rate) {
-    sound::Output& out = output();
-    if (out.open) return true;
-    if (rate != Rate) return false;
+namespace {
+
+// Opens the default device, its blocks prepared, the feeder not yet running; false when it cannot,
+// with the reason told when `say`.
+bool openDevice(bool say) {
     Device& d = device();
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 2;
-    format.nSamplesPerSec = Rate;
+    format.nSamplesPerSec = SoundStream::Rate;
     format.wBitsPerSample = 16;
-    format.nBlockAlign = BytesPerFrame;
-    format.nAvgBytesPerSec = Rate * BytesPerFrame;
+    format.nBlockAlign = SoundStream::BytesPerFrame;
+    format.nAvgBytesPerSec = SoundStream::Rate * SoundStream::BytesPerFrame;
     d.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     const MMRESULT result = waveOutOpen(&d.handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(d.wake), 0,
                                         CALLBACK_EVENT);
     if (result != MMSYSERR_NOERROR) {
-        std::fprintf(stderr, "rulo_p: cannot open the audio device: %s\n", waveOutError(result).c_str());
+        if (say) tell("cannot open the audio device: %s", waveOutError(result).c_str());
         CloseHandle(d.wake);
         d.wake = nullptr;
         d.handle = nullptr;
@@ -132,48 +141,98 @@ bool SoundStream::initOutput(int rate) {
         WAVEHDR& header = d.headers[i];
         header = WAVEHDR{};
         header.lpData = reinterpret_cast<LPSTR>(d.samples.data() + static_cast<size_t>(i) * BlockFrames * 2);
-        header.dwBufferLength = BlockFrames * BytesPerFrame;
+        header.dwBufferLength = BlockFrames * SoundStream::BytesPerFrame;
         waveOutPrepareHeader(d.handle, &header, sizeof(header));
     }
-    std::lock_guard<std::mutex> lock(out.mutex);
+    std::lock_guard<std::mutex> lock(output().mutex);
     d.framesWritten = 0;
     d.heldSum = 0;
     d.heldCount = 0;
     d.started = false;
-    out.device = true;
-    out.open = true;
+    d.failure = MMSYSERR_NOERROR;
     return true;
 }
 
-bool SoundStream::startOutput() {
-    const sound::Output& out = output();
-    if (!out.open) return false;
+void startFeeder() {
     Device& d = device();
     if (d.handle && !d.started) {
         d.started = true;
         d.stop = false;
         d.feeder = std::thread(feed);
     }
+}
+
+// Must not hold our mutex here: the feeder takes it for every block.
+void closeDevice() {
+    Device& d = device();
+    if (!d.handle) return;
+    d.stop = true;
+    if (d.feeder.joinable()) d.feeder.join();
+    waveOutReset(d.handle);
+    for (WAVEHDR& header : d.headers) waveOutUnprepareHeader(d.handle, &header, sizeof(header));
+    waveOutClose(d.handle);
+    CloseHandle(d.wake);
+    std::lock_guard<std::mutex> lock(output().mutex);
+    d.handle = nullptr;
+    d.wake = nullptr;
+    d.started = false;
+}
+
+}  // namespace
+
+bool SoundStream::initOutput(int rate) {
+    sound::Output& out = output();
+    if (out.open) return true;
+    if (rate != Rate) return false;
+    if (!openDevice(true)) return false;
+    std::lock_guard<std::mutex> lock(out.mutex);
+    out.device = true;
+    out.open = true;
+    return true;
+}
+
+bool SoundStream::outputHeard() {
+    const sound::Output& out = output();
+    if (!out.open || !out.device) return out.open;
+    Device& d = device();
+    const auto now = std::chrono::steady_clock::now();
+    if (!d.lost) {
+        // A device that went away fails the feeder's writes, or its position while blocks wait.
+        MMRESULT failure = d.failure.load();
+        MMTIME played{};
+        played.wType = TIME_SAMPLES;
+        if (failure == MMSYSERR_NOERROR) failure = waveOutGetPosition(d.handle, &played, sizeof(played));
+        if (failure == MMSYSERR_NOERROR) return true;
+        tell("the sound output was lost (%s); the show goes on silent by its own clock and takes the sound "
+             "up again when an output opens",
+             waveOutError(failure).c_str());
+        closeDevice();
+        d.lost = true;
+        d.lastTry = now;
+        return false;
+    }
+    if (now - d.lastTry < RetryEvery) return false;
+    d.lastTry = now;
+    if (!openDevice(false)) return false;
+    startFeeder();
+    d.lost = false;
+    tell("the sound output is back; the music goes on from where the show is");
+    return true;
+}
+
+bool SoundStream::startOutput() {
+    const sound::Output& out = output();
+    if (!out.open) return false;
+    startFeeder();
     return true;
 }
 
 void SoundStream::shutdownOutput() {
     sound::Output& out = output();
     if (!out.open) return;
-    Device& d = device();
-    if (d.handle) {
-        // Must not hold our mutex here: the feeder takes it for every block.
-        d.stop = true;
-        if (d.feeder.joinable()) d.feeder.join();
-        waveOutReset(d.handle);
-        for (WAVEHDR& header : d.headers) waveOutUnprepareHeader(d.handle, &header, sizeof(header));
-        waveOutClose(d.handle);
-        CloseHandle(d.wake);
-        d.handle = nullptr;
-        d.wake = nullptr;
-        d.started = false;
-        out.device = false;
-    }
+    closeDevice();
+    device().lost = false;
+    out.device = false;
     out.open = false;
 }
 

@@ -9,12 +9,14 @@ OUT=$WORK/stdout
 ERR=$WORK/stderr
 APP_PID=
 XVFB_PID=
+PULSE_PID=
 TITLE=$(printf 'Ostra %.0s' $(seq 48))
 TITLE=${TITLE% }
 
 cleanup() {
     if [[ -n $APP_PID ]] && kill -0 "$APP_PID" 2>/dev/null; then kill -9 "$APP_PID" 2>/dev/null; fi
     if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    if [[ -n $PULSE_PID ]]; then kill "$PULSE_PID" 2>/dev/null; wait "$PULSE_PID" 2>/dev/null; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -23,6 +25,21 @@ fail() {
     echo "FAIL: $*" >&2
     if [[ -s $ERR ]]; then echo "--- rulo_p stderr:" >&2; tail -n 20 "$ERR" >&2; fi
     exit 1
+}
+
+# start_pulse: a private PulseAudio server whose only sink is a null sink at 44.1 kHz, at the same
+# socket each time it is started; SDL's pulseaudio driver and Wine's waveOut play into it, in real
+# time, as into a sound card.
+start_pulse() {
+    export XDG_RUNTIME_DIR=$WORK/pulse PULSE_SERVER=unix:$WORK/pulse/native
+    mkdir -p "$XDG_RUNTIME_DIR"
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no --disable-shm \
+        --log-target=file:"$WORK/pulse.log" -L "module-native-protocol-unix socket=$WORK/pulse/native" \
+        -L "module-null-sink sink_name=rulo_null rate=44100" 2>"$WORK/pulse.err" &
+    PULSE_PID=$!
+    local i
+    for i in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fail "PulseAudio did not start: $(cat "$WORK/pulse.err")"
 }
 
 # Starts Xvfb on a free display number and points DISPLAY at it. -noreset: the server would
@@ -171,4 +188,52 @@ refused() {
     grep -qF -- "$expected" "$ERR" || fail "'$*': stderr does not say '$expected': $(cat "$ERR")"
     [[ -z $(show_window) ]] || fail "'$*' opened the window"
     echo "ok: $* -> $(head -n1 "$ERR")"
+}
+
+# stats_meet STATS CONDITION...: each condition is "key<value" or "key>value" on capture_check's
+# frame statistics; prints the first unmet one and returns 1.
+stats_meet() {
+    local stats=$1 condition key op limit value
+    shift
+    for condition in "$@"; do
+        key=${condition%%[<>]*}
+        op=${condition:${#key}:1}
+        limit=${condition:${#key}+1}
+        value=$(sed -n "s/.* $key=\([0-9.]*\).*/\1/p" <<<"$stats")
+        if [[ -z $value ]] || ! awk -v v="$value" -v l="$limit" -v op="$op" 'BEGIN { exit !(op == "<" ? v < l : v > l) }'; then
+            echo "$key=${value:-none}, expected $op $limit"
+            return 1
+        fi
+    done
+}
+
+# screen_stats ID: capture_check's statistics of what the X server shows where window ID lies: the
+# root window, as a person sees the screen, cut to the window (a window's own contents may hold a
+# picture that never reaches the screen). Needs check_tool capture_check.
+screen_stats() {
+    local geometry
+    geometry=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {if (w && h) printf "%dx%d+%d+%d", w, h, x, y}')
+    [[ -n $geometry ]] || return 1
+    import -window root -crop "$geometry" +repage "$WORK/screen.png" 2>/dev/null && "$CHECK" frame "$WORK/screen.png"
+}
+
+# wait_screen SECONDS ID CONDITION...: reads the screen under window ID every half second until its
+# statistics meet every condition; sets SCREEN_AFTER to the seconds it took. Fails past the
+# deadline, with the last statistics and a copy of the last screen beside the build folder's
+# failures.
+wait_screen() {
+    local limit=$1 id=$2 start=$SECONDS stats unmet
+    local deadline=$((SECONDS + limit))
+    shift 2
+    while ((SECONDS < deadline)); do
+        if stats=$(screen_stats "$id") && unmet=$(stats_meet "$stats" "$@"); then
+            SCREEN_AFTER=$((SECONDS - start))
+            return 0
+        fi
+        kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p ended while its screen was awaited"
+        sleep 0.5
+    done
+    mkdir -p "$BUILD_DIR/failures" && cp "$WORK/screen.png" "$BUILD_DIR/failures/screen-$(date +%s).png" 2>/dev/null
+    fail "the screen under the window never showed what was expected within $limit s: ${unmet:-unreadable} (${stats:-no statistics})"
 }
