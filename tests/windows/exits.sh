@@ -65,29 +65,7 @@ echo "ok: start=soon -> a box captioned \"Diver\", status 255"
 fi
 # ---- Full screen, in Wine's virtual desktop: the mode is switched and always given back ----
 new_prefix fullscreen
-reg_add 'HKCU\Software\Wine\Explorer' Desktop Default
-reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default 1024x768
-# The desktop is chosen when the prefix's first program starts: every program of this one must end.
-/usr/lib/wine/wineserver -w
-# The desktop is one X window, the size of its mode; the program's windows and boxes are inside it.
-desktop_size() { top_windows | grep -F 'Wine desktop' | cut -d'|' -f3 | head -n 1; }
-wait_desktop() {  # wait_desktop SIZE WHAT
-    local i
-    for i in $(seq 100); do
-        [[ $(desktop_size) == "$1" ]] && return 0
-        sleep 0.2
-    done
-    top_windows >&2
-    fail "$2: Wine's desktop is $(desktop_size), expected $1"
-}
-# Without a window manager nothing gives Wine's desktop the keyboard: a click does, as a person's
-# would, then the key goes in through XTEST. The box is in the middle of the desktop; the show
-# covers all of it.
-press_in_desktop() {  # press_in_desktop KEY
-    xdotool mousemove 512 376 click 1 2>/dev/null
-    sleep 0.5
-    xdotool key "$1" 2>/dev/null
-}
+use_desktop
 
 full_run() {  # full_run WHAT ARGS...: answers "Fullscreen?" with Yes, then waits for the show's mode
     local what=$1

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "platform/Diagnostic.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Error.h"
 
@@ -38,6 +40,12 @@ bool cursorHidden = false;
 HHOOK keyboardHook = nullptr;
 // The handlers of the pump under way: the window procedure and the hook run inside it.
 const EventHandlers* pumping = nullptr;
+// Windows sends some messages straight to the window procedure, outside any pump: ShowWindow and
+// SetForegroundWindow deliver WM_ACTIVATEAPP while the window opens. They are kept here and handed
+// over by the next pump, or the show would never learn that its window was activated (and never
+// swap a frame onto the screen).
+bool activatedUnseen = false;
+bool closeUnseen = false;
 // Ctrl+C or Ctrl+Break in the console the show was started from: a close like the window's.
 volatile LONG consoleClose = 0;
 
@@ -82,10 +90,16 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case WM_CLOSE:
             // The window stays until the show closes it: the frame under way and the shutdown
             // still draw into a window that exists.
-            if (pumping && pumping->closeRequested) pumping->closeRequested();
+            if (pumping && pumping->closeRequested)
+                pumping->closeRequested();
+            else
+                closeUnseen = true;
             return 0;
         case WM_ACTIVATEAPP:
-            if (pumping && pumping->activated) pumping->activated();
+            if (pumping && pumping->activated)
+                pumping->activated();
+            else
+                activatedUnseen = true;
             break;
         default:
             break;
@@ -200,6 +214,7 @@ void setAppName(const std::string& name) {
 bool openWindow(int width, int height, bool fullscreen, const std::string& title, const GlRequests& requests,
                 std::string& error) {
     prepareProcess();
+    closeUnseen = false;
     if (width <= 0 || height <= 0) {
         error = "invalid window size " + std::to_string(width) + " x " + std::to_string(height);
         return false;
@@ -286,7 +301,21 @@ bool closeWindow() {
 }
 
 void swapWindow() {
-    if (deviceContext) SwapBuffers(deviceContext);
+    if (!deviceContext) return;
+    // A window whose picture can no longer be shown (its device context or the driver's context
+    // gone: a driver reset, a closed remote session) fails every swap from then on. A few in a row
+    // may be the desktop changing mode; a second of them ends the show, saying why.
+    static int failedInARow = 0;
+    if (SwapBuffers(deviceContext)) {
+        failedInARow = 0;
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (++failedInARow < 60) return;
+    tell("the window's picture can no longer be shown (SwapBuffers failed: %s); the show ends",
+         windowsErrorText(error).c_str());
+    restoreDisplayMode();
+    abandonProcess(-2);
 }
 
 void finishDrawing() {
@@ -303,6 +332,8 @@ void drawableSize(int& width, int& height) {
 }
 
 void pumpEvents(const EventHandlers& handlers) {
+    if (std::exchange(activatedUnseen, false) && handlers.activated) handlers.activated();
+    if (std::exchange(closeUnseen, false) && handlers.closeRequested) handlers.closeRequested();
     pumping = &handlers;
     MSG message;
     while (window && PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
