@@ -47,3 +47,9 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
     const double slew = std::clamp(smoothed_ / SlewFullMs * MaxSlew, -MaxSlew, MaxSlew);
     clock_.setRate(1.0 + slew);
 }
+
+void MusicFollower::restart() {
+    playing_ = false;
+    smoothed_ = 0;
+    clock_.setRate(1.0);
+}

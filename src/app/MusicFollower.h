@@ -42,6 +42,9 @@ public:
     // Once per frame, after the schedule: `fileMs` is where the current part's time 0 lies in the
     // soundtrack (nothing in a part without music) and `partStart` the tick where its time began.
     void update(std::optional<int32_t> fileMs, uint32_t partStart);
+    // Starts over as when the music starts at a part switch (after a seek or a pause): the clock
+    // goes at its own pace, and the next update measures afresh and moves a late stream ahead.
+    void restart();
 
     // How far the clock has been slewed from real time so far, in ms.
     double slewedMs() { return clock_.slewedMs(); }

@@ -77,7 +77,7 @@ const std::vector<std::string>& Settings::showKeys() {
     static const std::vector<std::string> keys = {
         "fullscreen", "credits",    "showcredits", "showfps",     "syncreport", "xres",  "yres",
         "bench",      "start",      "aspect",      "msaa",        "vsync",      "tight", "capture",
-        "video",      "capturefps", "capturefrom", "captureto",
+        "video",      "capturefps", "capturefrom", "captureto",  "controls",
     };
     return keys;
 }

@@ -79,5 +79,12 @@ WatchOptions readWatchOptions(const Settings& settings) {
         else if (!settings.getBool("tight"))
             refuse("tight", text, "on (sprites cut to what can show) or off (their whole squares)");
     }
+    if (settings.has("controls")) {
+        const std::string text = settings.getString("controls");
+        if (isFalseWord(text))
+            options.controls = false;
+        else if (!settings.getBool("controls"))
+            refuse("controls", text, "true (the keys pause and seek) or false (only Escape acts)");
+    }
     return options;
 }

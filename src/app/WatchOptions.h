@@ -1,5 +1,5 @@
-// The viewer's choices of how to watch: where to begin, the picture's shape, edge smoothing, vsync
-// and tight sprites. Absent keys keep the show's defaults; a bad value raises prcore::Exception.
+// The viewer's choices of how to watch: where to begin, the picture's shape, edge smoothing, vsync,
+// tight sprites, the steering keys. Absent keys keep the defaults; a bad value raises prcore::Exception.
 #pragma once
 #include <cstdint>
 
@@ -11,10 +11,11 @@ struct WatchOptions {
     int samples = 0;          // msaa=N: samples per pixel asked for (0, 2, 4 or 8); 0 is no multisampling
     int swapInterval = -1;    // vsync=true|false: 1 or 0; -1 leaves the driver's choice
     bool tightSprites = true; // tight=off: sprites drawn as their whole squares, for comparison
+    bool controls = true;     // controls=false: no key but Escape steers the show (no pause, no seeks)
 };
 
 // The show time (since the first frame) at which the schedule runs out when no frame overruns.
 int64_t showLengthMs();
 
-// Reads start, aspect, msaa, vsync and tight. Each error message names the key and the values it takes.
+// Reads start, aspect, msaa, vsync, tight and controls. Each error message names the key and the values it takes.
 WatchOptions readWatchOptions(const Settings& settings);

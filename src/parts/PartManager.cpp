@@ -38,3 +38,8 @@ void PartManager::shutdown() {
     parts_[current_]->deactivate();
     for (Part* part : parts_) part->release();
 }
+
+void PartManager::clear() {
+    parts_.assign(1, placeholder_.get());
+    current_ = 0;
+}

@@ -23,6 +23,9 @@ public:
     // The drawing object the parts share (none by default, for parts that draw nothing).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     void shutdown();
+    // Back to the placeholder alone, as made: for parts built anew (the caller deactivated and keeps
+    // the old ones).
+    void clear();
 
     uint32_t current() const { return current_; }
     size_t count() const { return parts_.size(); }

@@ -22,6 +22,7 @@ TEST(WatchOptions, AbsentKeysKeepTheShowAsItWas) {
     EXPECT_EQ(none.samples, 0);
     EXPECT_EQ(none.swapInterval, -1);
     EXPECT_TRUE(none.tightSprites);
+    EXPECT_TRUE(none.controls);
     EXPECT_EQ(showLengthMs(), 267833);
 }
 
@@ -36,6 +37,8 @@ TEST(WatchOptions, AcceptedValues) {
     for (const char* off : {"false", "FALSE", "no", "OFF", "0"}) EXPECT_EQ(read(std::string("vsync=") + off).swapInterval, 0) << off;
     for (const char* on : {"on", "true", "1"}) EXPECT_TRUE(read(std::string("tight=") + on).tightSprites) << on;
     for (const char* off : {"off", "false", "0"}) EXPECT_FALSE(read(std::string("tight=") + off).tightSprites) << off;
+    for (const char* on : {"true", "yes", "on", "1"}) EXPECT_TRUE(read(std::string("controls=") + on).controls) << on;
+    for (const char* off : {"false", "NO", "off", "0"}) EXPECT_FALSE(read(std::string("controls=") + off).controls) << off;
 }
 
 TEST(WatchOptions, BadValuesAreRefusedNamingTheKey) {
@@ -56,6 +59,7 @@ TEST(WatchOptions, BadValuesAreRefusedNamingTheKey) {
         {"vsync=True", "vsync=True: expected true or false"},
         {"vsync=2", "vsync=2: expected true or false"},
         {"tight=Off", "tight=Off: expected on (sprites cut to what can show) or off"},
+        {"controls=maybe", "controls=maybe: expected true (the keys pause and seek) or false"},
     };
     for (const auto& c : cases) {
         try {

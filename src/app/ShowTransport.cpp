@@ -1,0 +1,112 @@
+#include "app/ShowTransport.h"
+
+#include <utility>
+
+#include "app/FrameLoop.h"
+#include "app/MusicFollower.h"
+#include "app/SyncReport.h"
+#include "parts/PartManager.h"
+#include "platform/Exception.h"
+#include "platform/Random.h"
+#include "platform/SoundStream.h"
+#include "render/GatedRenderer.h"
+#include "resources/AudioPlayer.h"
+#include "show/ShowParts.h"
+#include "time/Clock.h"
+
+ShowTransport::ShowTransport(PartManager& manager, GatedRenderer& gate, std::vector<Part*>& parts,
+                             PausableTickSource& time, platform::SlewedTickSource& clock, MusicFollower* follower,
+                             std::string music)
+    : manager_(manager),
+      gate_(gate),
+      parts_(parts),
+      time_(time),
+      clock_(clock),
+      follower_(follower),
+      music_(std::move(music)) {}
+
+int64_t ShowTransport::showTimeMs() {
+    if (scheduleIndex >= 5) return Transport::lastMs();
+    return Transport::partStartMs(scheduleIndex) + Clock::instance().elapsedMs();
+}
+
+void ShowTransport::rebuildParts() {
+    Part* current = manager_.part(manager_.current());
+    if (current->activated()) current->deactivate();
+    AudioPlayer& player = AudioPlayer::instance();
+    if (player.isPlaying(music_)) player.stop(music_);
+    player.seek(music_, 0);
+    // The parts keep their state in themselves and in the one random generator: the state the show
+    // starts in is had by building them anew, with the generator as the process begins.
+    std::vector<Part*> old = parts_;
+    // What the parts leave set on the renderer for the rest of the show goes back to how it was made.
+    gate_.setTexturing(false);
+    gate_.setSmooth(false);
+    gate_.setLineWidth(1.0f);
+    gate_.colour(1, 1, 1, 1);
+    manager_.clear();
+    crt::srand(1);
+    scheduleIndex = 0;
+    startShowParts(&gate_, parts_);
+    for (Part* part : old) delete part;
+}
+
+void ShowTransport::beginSeek(int64_t toMs) {
+    // Until the target is reached the device plays silence and no stream moves on.
+    platform::SoundStream::holdStreams(true);
+    // At its own pace the clock takes the move at the end whole.
+    if (follower_) follower_->restart();
+    platform::setTickSource(&clock_);
+    time_.freeze();
+    stepped_.reset();
+    skip_.reset();
+    rebuildParts();
+    // As a later start does: the first part's time counts from the first unseen frame.
+    origin_ = clock_.now();
+    stepped_ = std::make_unique<SkipTickSource>(origin_, static_cast<uint32_t>(toMs));
+    platform::setTickSource(stepped_.get());
+    Clock::instance().restart();
+    skip_ = std::make_unique<FrameSkip>(toMs, *stepped_);
+}
+
+bool ShowTransport::advanceSeek(double sliceMs) { return skip_ && skip_->advance(manager_, gate_, sliceMs); }
+
+void ShowTransport::endSeek(bool paused) {
+    const uint32_t reached = stepped_->now();
+    platform::setTickSource(&clock_);
+    // The clock read `origin_` while its source was frozen: it now reads where the unseen run ended.
+    time_.moveBy(reached - clock_.now());
+    placeMusic(!paused);
+    if (!paused) time_.thaw();
+    platform::SoundStream::holdStreams(false);
+}
+
+void ShowTransport::pause() {
+    time_.freeze();
+    placeMusic(false);
+}
+
+void ShowTransport::resume() {
+    platform::SoundStream::holdStreams(true);
+    placeMusic(true);
+    time_.thaw();
+    platform::SoundStream::holdStreams(false);
+}
+
+void ShowTransport::placeMusic(bool play) {
+    AudioPlayer& player = AudioPlayer::instance();
+    const std::optional<int32_t> fileMs = partFileMs(scheduleIndex);
+    bool playing = false;
+    if (play && fileMs) {
+        try {
+            player.play(music_);
+            player.seek(music_, *fileMs + Clock::instance().sinceStartMs());
+            playing = true;
+        } catch (prcore::Exception* e) {
+            // Past the music's end: the show goes on in silence, as it would there.
+            delete e;
+        }
+    }
+    if (!playing && player.isPlaying(music_)) player.stop(music_);
+    if (follower_) follower_->restart();
+}
