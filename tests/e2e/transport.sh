@@ -1,0 +1,89 @@
+# The keys steer the real program as a video's: read from the X server as a person sees the screen,
+# Home and six quick Rights land on show time 60000 with the clouds' sky (the picture start=60000
+# gives), Space freezes the picture (two screens a second apart are the same, where playing ones
+# differ) and Space again plays on; 1 goes back to the lead-in's black, 2 on to the clouds' sky.
+# With controls=false the same keys do nothing but Escape.
+set -uo pipefail
+source "$(dirname "$0")/lib/common.bash"
+check_tool capture_check
+start_xvfb
+
+CLOUDS=(blue'>0.1' green_bottom'>0.05' green_blades'>0.03' green_top'<0.001' black'<0.01')
+LEAD_IN=(black'>0.99')
+
+# shot NAME: the screen under the show's window, as a file.
+shot() {
+    local geometry
+    geometry=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {printf "%dx%d+%d+%d", w, h, x, y}')
+    import -window root -crop "$geometry" +repage "$WORK/$1.png" 2>/dev/null || fail "could not read the screen"
+}
+
+# differing A B: how many pixels differ between two shots.
+differing() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+key() { xdotool key --window "$WIN" "$@" 2>/dev/null || fail "xdotool could not send $*"; }
+
+launch "$BUILD_DIR" fullscreen=false credits=false xres=640 yres=480
+wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
+
+# Quick presses add up from the target of the seek before: 0, then 60 s on.
+key Home Right Right Right Right Right Right
+wait_screen 20 "$WIN" "${CLOUDS[@]}"
+echo "ok: Home and six Rights show the clouds' sky ${SCREEN_AFTER} s after the keys"
+
+shot playing1
+sleep 1
+shot playing2
+moving=$(differing playing1 playing2)
+((moving > 0)) || fail "the playing show's screen did not change in a second"
+
+key space
+sleep 0.5
+shot paused1
+sleep 1
+shot paused2
+still=$(differing paused1 paused2)
+[[ $still == 0 ]] || fail "paused, the screen changed in a second ($still pixels; $moving while playing)"
+stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS[@]}" >/dev/null ||
+    fail "paused, the screen no longer shows the clouds (${stats:-no statistics})"
+echo "ok: paused, two screens a second apart are the same (playing, $moving pixels changed)"
+
+key space
+sleep 1
+shot resumed
+resumed=$(differing paused2 resumed)
+((resumed > 0)) || fail "after Space again the screen stayed as paused"
+wait_screen 10 "$WIN" "${CLOUDS[@]}"
+echo "ok: Space again plays on from the clouds ($resumed pixels changed in a second)"
+
+# Back to the lead-in's black, then on to the clouds by their number: no frame of the time before.
+key 1
+wait_screen 10 "$WIN" "${LEAD_IN[@]}"
+key 2
+wait_screen 10 "$WIN" blue'>0.1' black'<0.01'
+echo "ok: 1 shows the lead-in's black, 2 the clouds' sky"
+
+key Escape
+wait_exit 20
+((APP_STATUS == 0)) || fail "Escape ended the steered run with status $APP_STATUS"
+
+# controls=false: the show as it always was.
+launch "$BUILD_DIR" fullscreen=false credits=false xres=640 yres=480 start=60000 controls=false
+wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
+wait_screen 20 "$WIN" "${CLOUDS[@]}"
+key space 1
+sleep 0.5
+shot fixed1
+sleep 1
+shot fixed2
+changed=$(differing fixed1 fixed2)
+((changed > 0)) || fail "with controls=false, Space paused the show"
+stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS[@]}" >/dev/null ||
+    fail "with controls=false, 1 left the clouds (${stats:-no statistics})"
+key Escape
+wait_exit 20
+((APP_STATUS == 0)) || fail "Escape ended the controls=false run with status $APP_STATUS"
+echo "ok: with controls=false Space and 1 do nothing, Escape ends the show"
+
+echo "PASS: the keys pause, resume and seek the show on the screen"
