@@ -98,10 +98,6 @@ bool Transport::key(int scanCode) {
         case KeyPageUp: previousPart(); return true;
         case KeyPageDown: nextPart(); return true;
         case KeyHome: seek(0); return true;
-        case KeyEscape:
-            // The parts end the show on Escape from within their frame: a paused show lets one run.
-            if (paused_) showOne_ = true;
-            return false;
         default: break;
     }
     if (scan >= KeyDigit1 && scan <= KeyDigit5) {

@@ -70,11 +70,12 @@ public:
     void previousPart();
 
     // A newly pressed key; true when it was one of the transport's (the parts do not see those).
+    // Escape is the parts' own; while paused, when no part runs its frame, the caller ends the show.
     bool key(int scanCode);
 
     // Once per frame, before the show's own: true when the show's frame is to run (playing, or the
-    // one frame that shows a target reached while paused, or lets Escape act while paused); false
-    // when the frame went to a seek (nothing to present) or the show is paused (present only).
+    // one frame that shows a target reached while paused); false when the frame went to a seek
+    // (nothing to present) or the show is paused (present only).
     bool frame(double sliceMs);
 
     bool paused() const { return paused_; }

@@ -33,6 +33,7 @@
 #include "resources/Archive.h"
 #include "resources/AudioPlayer.h"
 #include "resources/FileSystem.h"
+#include "show/QuitCommand.h"
 #include "show/ShowParts.h"
 #include "time/Clock.h"
 #include "time/Timeline.h"
@@ -196,8 +197,11 @@ void startFrames() {
         longLived->transport = new Transport(*longLived->showTransport);
         // The transport's keys are its own; the rest (Escape) go to the current part as before.
         setKeyCallback([](int scanCode) {
-            if (!longLived->transport->key(scanCode))
-                PartContext::instance().keyMap().notify(static_cast<int8_t>(scanCode));
+            if (longLived->transport->key(scanCode)) return;
+            // Paused, no part runs the frame that would act on Escape (and the one shown after a seek
+            // may switch parts, dropping a key the part before was given): it ends the show here.
+            if ((scanCode & 0x7F) == Transport::KeyEscape && longLived->transport->paused()) QuitCommand().execute(0);
+            PartContext::instance().keyMap().notify(static_cast<int8_t>(scanCode));
         });
     }
     run->startMs = platform::tickSource().now();

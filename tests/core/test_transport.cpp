@@ -179,16 +179,6 @@ TEST_F(TransportTest, PausedOrResumedDuringASeekItEndsThatWay) {
     EXPECT_EQ(show.log, (std::vector<std::string>{"begin 40000", "end"}));
 }
 
-TEST_F(TransportTest, EscapeWhilePausedLetsOneFrameRun) {
-    EXPECT_FALSE(transport.key(Transport::KeyEscape));
-    EXPECT_TRUE(transport.frame(8));  // playing: nothing changes
-    transport.pause();
-    EXPECT_FALSE(transport.frame(8));
-    EXPECT_FALSE(transport.key(Transport::KeyEscape));
-    EXPECT_TRUE(transport.frame(8));
-    EXPECT_FALSE(transport.frame(8));
-}
-
 TEST(PausableTickSource, FrozenTimeIsNotCountedAndMovesAreWhole) {
     platform::SteppedTickSource base(1000);
     PausableTickSource time(base);

@@ -1,7 +1,8 @@
 # The keys steer the real program as a video's: read from the X server as a person sees the screen,
 # Home and six quick Rights land on show time 60000 with the clouds' sky (the picture start=60000
 # gives), Space freezes the picture (two screens a second apart are the same, where playing ones
-# differ) and Space again plays on; 1 goes back to the lead-in's black, 2 on to the clouds' sky.
+# differ) and Space again plays on; 1 goes back to the lead-in's black, 2 on to the clouds' sky;
+# Escape ends the show while paused.
 # With controls=false the same keys do nothing but Escape.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
@@ -64,9 +65,13 @@ key 2
 wait_screen 10 "$WIN" blue'>0.1' black'<0.01'
 echo "ok: 1 shows the lead-in's black, 2 the clouds' sky"
 
+# Paused, a seek to the boxes' start, then Escape: it ends the show though no part runs a frame.
+key space 3
+sleep 8
 key Escape
 wait_exit 20
-((APP_STATUS == 0)) || fail "Escape ended the steered run with status $APP_STATUS"
+((APP_STATUS == 0)) || fail "Escape ended the paused run with status $APP_STATUS"
+echo "ok: Escape ends the show while paused after a seek"
 
 # controls=false: the show as it always was.
 launch "$BUILD_DIR" fullscreen=false credits=false xres=640 yres=480 start=60000 controls=false
