@@ -12,6 +12,7 @@
 #include "render/GatedRenderer.h"
 #include "resources/AudioPlayer.h"
 #include "show/ShowParts.h"
+#include "show/Walker.h"
 #include "time/Clock.h"
 
 ShowTransport::ShowTransport(PartManager& manager, GatedRenderer& gate, std::vector<Part*>& parts,
@@ -36,8 +37,9 @@ void ShowTransport::rebuildParts() {
     AudioPlayer& player = AudioPlayer::instance();
     if (player.isPlaying(music_)) player.stop(music_);
     player.seek(music_, 0);
-    // The parts keep their state in themselves and in the one random generator: the state the show
-    // starts in is had by building them anew, with the generator as the process begins.
+    // The parts keep their state in themselves, in the one random generator and in the walkers'
+    // shared tremble clock: the state the show starts in is had by building them anew, with those two
+    // as the process begins.
     std::vector<Part*> old = parts_;
     // What the parts leave set on the renderer for the rest of the show goes back to how it was made.
     gate_.setTexturing(false);
@@ -46,6 +48,7 @@ void ShowTransport::rebuildParts() {
     gate_.colour(1, 1, 1, 1);
     manager_.clear();
     crt::srand(1);
+    Walker::setTrembleClock(0);
     scheduleIndex = 0;
     startShowParts(&gate_, parts_);
     for (Part* part : old) delete part;
