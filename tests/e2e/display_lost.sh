@@ -20,11 +20,7 @@ launch "$BUILD_DIR" fullscreen=false credits=false xres=320 yres=240
 wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
 sleep 2
 lose_display
-deadline=$((SECONDS + 5))
-until grep -q 'rulo_p: the display :[0-9]* was lost: ' "$ERR"; do
-    ((SECONDS < deadline)) || fail "nothing said the display was lost within 5 s"
-    sleep 0.1
-done
+wait_said 5 '^rulo_p: the display :[0-9]+ was lost: ' "the display lost"
 said=$((SECONDS - LOST_AT))
 # The process is gone once its last thread is: Mesa's shader-cache thread runs at the lowest
 # priority and, on a busy machine, takes a moment to be scheduled to its end.

@@ -24,33 +24,19 @@ sleep 1
 kill -KILL "$PULSE_PID"
 wait "$PULSE_PID" 2>/dev/null
 PULSE_PID=
-deadline=$((SECONDS + 10))
-until grep -q 'rulo_p: the sound output (pulseaudio) was lost' "$ERR"; do
-    ((SECONDS < deadline)) || fail "nothing said the sound was lost within 10 s"
-    kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p ended when its sound was lost"
-    sleep 0.2
-done
+wait_said 10 '^rulo_p: the sound output \(pulseaudio\) was lost' "the sound lost"
 echo "ok: the loss is said: $(grep 'was lost' "$ERR")"
 sleep 2
 kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p did not play on without its sound"
 
 start_pulse
-deadline=$((SECONDS + 15))
-until grep -q 'rulo_p: the sound output (pulseaudio) is back' "$ERR"; do
-    ((SECONDS < deadline)) || fail "the sound was not taken up again within 15 s of the server's return"
-    kill -0 "$APP_PID" 2>/dev/null || fail "rulo_p ended while its sound was away"
-    sleep 0.2
-done
+wait_said 15 '^rulo_p: the sound output \(pulseaudio\) is back' "the sound taken up again once the server is back"
 echo "ok: the sound is taken up again"
 [[ -n $(pactl list short sink-inputs 2>/dev/null) ]] || fail "no stream of the show on the new server"
 (($(grep -c 'was lost' "$ERR") == 1)) || fail "the loss was said more than once"
 
 # The tiles begin at show time 136.373 s: the switch's line must find the music where the pictures are.
-deadline=$((SECONDS + 30))
-until grep -q '^sync: part 4 of 5' "$ERR"; do
-    ((SECONDS < deadline)) || fail "no sync line for the switch to part 4"
-    sleep 0.2
-done
+wait_said 30 '^sync: part 4 of 5' "the sync line of the switch to part 4"
 line=$(grep '^sync: part 4 of 5' "$ERR")
 [[ $line =~ difference\ ([+-][0-9]+)\ ms ]] || fail "the switch was not heard: $line"
 difference=${BASH_REMATCH[1]#[+-]}

@@ -237,3 +237,14 @@ wait_screen() {
     mkdir -p "$BUILD_DIR/failures" && cp "$WORK/screen.png" "$BUILD_DIR/failures/screen-$(date +%s).png" 2>/dev/null
     fail "the screen under the window never showed what was expected within $limit s: ${unmet:-unreadable} (${stats:-no statistics})"
 }
+
+# wait_said SECONDS PATTERN WHAT: waits until rulo_p's stderr has a line matching PATTERN (grep -E)
+# while rulo_p runs; fails, saying WHAT was awaited, past the deadline or when rulo_p ended first.
+wait_said() {
+    local deadline=$((SECONDS + $1))
+    until grep -qE -- "$2" "$ERR"; do
+        ((SECONDS < deadline)) || fail "$3: not said within $1 s"
+        kill -0 "$APP_PID" 2>/dev/null || grep -qE -- "$2" "$ERR" || fail "$3: rulo_p ended first"
+        sleep 0.2
+    done
+}
