@@ -76,6 +76,13 @@ mergeInto(LibraryManager.library, {
       }
       if (!handle) return 1;
       RuloPage.context = handle;
+      // A context the browser takes back (a graphics reset, its memory wanted elsewhere) never draws
+      // again: the frames stop and the page is told, which says so and offers to play again.
+      RuloPage.canvas().addEventListener('webglcontextlost', function(event) {
+        event.preventDefault();
+        RuloPage.running = false;
+        if (typeof Module['ruloContextLost'] === 'function') Module['ruloContextLost']();
+      });
     }
     GL.makeContextCurrent(RuloPage.context);
     return GLctx.getExtension('OES_element_index_uint') ? 0 : 2;

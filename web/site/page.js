@@ -210,6 +210,44 @@
         else focusBeforeMessage = playButton;
     }
 
+    // The browser took back the picture's WebGL context: the frames have stopped (the platform layer
+    // stops them); the music stops too, and the show ends with the reason and Play again.
+    function onContextLost() {
+        if (ended) return;
+        audioContext.suspend().catch(() => {});
+        showMessage('The browser took back the show\'s picture: its WebGL context was lost (a graphics ' +
+                    'reset, or its memory needed elsewhere).\nPlay again to start the show anew.', 'rulo_p', true);
+        onEnded(-2);
+    }
+
+    // The browser may suspend or interrupt the sound by itself (another tab or a call takes the audio
+    // device, a phone locks): the page says so once and asks for it back, now and at the next touch or
+    // key, which is when a browser lets a page resume it. A closed context cannot come back.
+    let soundAway = false;
+    function watchSound() {
+        const resume = () => {
+            if (!ended && audioContext.state !== 'running' && audioContext.state !== 'closed')
+                audioContext.resume().catch(() => {});
+        };
+        audioContext.addEventListener('statechange', () => {
+            if (ended || body.dataset.state !== 'playing') return;
+            if (audioContext.state === 'running') {
+                if (soundAway) console.info('rulo_p: the sound is back');
+                soundAway = false;
+                return;
+            }
+            if (!soundAway) {
+                soundAway = true;
+                console.warn('rulo_p: the browser ' + (audioContext.state === 'closed' ? 'closed' : 'paused') +
+                             ' the show\'s sound (Web Audio is ' + audioContext.state + ')');
+                if (audioContext.state === 'closed')
+                    showMessage('The browser closed the show\'s sound; the pictures play on without it.', 'rulo_p', false);
+            }
+            resume();
+        });
+        for (const kind of ['pointerdown', 'keydown']) document.addEventListener(kind, resume, true);
+    }
+
     async function createModule() {
         // Created while the data loads, suspended until the click resumes it.
         try {
@@ -232,6 +270,7 @@
                 return (flags & MB_YESNO) ? ID_NO : ID_OK;
             },
             ruloEnded: onEnded,
+            ruloContextLost: onContextLost,
             ruloStartProgress: startProgress,
             locateFile: (path) => path,
         });
@@ -265,6 +304,7 @@
         fullscreenButton.hidden = false;
         canvas.focus();
         audioContext.resume().catch(() => {});
+        watchSound();
         try {
             module.callMain(withPageDefaults(showArguments(location.search)));
         } catch (e) {

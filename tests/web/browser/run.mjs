@@ -242,6 +242,51 @@ async function startInSlices() {
     });
 }
 
+// The browser takes things back under a playing show: its sound suspended from outside is resumed (at
+// the next click where the engine wants one), and its WebGL context lost (WEBGL_lose_context) ends the
+// show with the reason and Play again.
+async function takenBack() {
+    return withPage({ query: '?start=20000&credits=false' }, async (page) => {
+        await play(page);
+        check(await state(page) === 'playing', `after Play the state is ${await state(page)}`);
+        await sleep(2000);
+        const sound = () => page.evaluate(() => window.ruloModule.ruloAudioContext.state);
+        const waitRunning = async (seconds) => {
+            for (const until = Date.now() + seconds * 1000; Date.now() < until; await sleep(200))
+                if (await sound() === 'running') return true;
+            return false;
+        };
+        check(await waitRunning(10), `the sound never ran (Web Audio is ${await sound()})`);
+        await page.evaluate(() => window.ruloModule.ruloAudioContext.suspend());
+        let how = 'by itself';
+        if (!await waitRunning(3)) {
+            how = 'at a click';
+            await page.click('#canvas');
+            check(await waitRunning(10), `the suspended sound was not taken back (Web Audio is ${await sound()})`);
+        }
+        const lost = await page.evaluate(() => {
+            const gl = document.getElementById('canvas').getContext('webgl');
+            const extension = gl && gl.getExtension('WEBGL_lose_context');
+            if (!extension) return false;
+            extension.loseContext();
+            return true;
+        });
+        check(lost, 'the engine offers no WEBGL_lose_context to lose the context with');
+        const end = await waitForState(page, ['ended', 'failed'], 20);
+        check(end === 'failed', `after the context was lost the page is ${end}, not failed`);
+        const shown = await message(page);
+        check(shown && shown.error && /WebGL context was lost/.test(shown.text), `the page says ${JSON.stringify(shown)}`);
+        const again = await page.evaluate(() => {
+            const button = document.getElementById('play');
+            return !button.hidden && !button.disabled ? button.textContent : null;
+        });
+        check(again === 'Play again', `the page offers ${JSON.stringify(again)}, not Play again`);
+        const music = await sound();
+        check(music !== 'running', 'the music plays on after the picture was lost');
+        return `the sound suspended from outside came back ${how}; the context lost -> "${shown.text.split('\n')[0]}", Play again, sound ${music}`;
+    });
+}
+
 // --- The page as a first-time viewer meets it, on a laptop's page and on a phone held upright.
 const pageSizes = [{ width: 1024, height: 625 }, { width: 390, height: 844 }];
 
@@ -463,6 +508,7 @@ const cases = [
     ['pictures', pictures],
     ['sound in step', soundInStep],
     ['start in slices', startInSlices],
+    ['taken back', takenBack],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
     ...pageSizes.flatMap((size) => {
         const at = `${size.width} x ${size.height}`;
