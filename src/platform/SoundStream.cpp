@@ -1,3 +1,4 @@
+#include "platform/Diagnostic.h"
 #include "platform/SoundStream.h"
 
 #include <mpg123.h>
@@ -331,6 +332,44 @@ bool SoundStream::waitForSteadyOutput(int steadyMs, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+namespace {
+
+struct DeviceLoss {
+    bool lost = false;
+    std::chrono::steady_clock::time_point lastTry;
+};
+
+DeviceLoss& deviceLoss() {
+    static DeviceLoss* instance = new DeviceLoss;
+    return *instance;
+}
+
+}  // namespace
+
+bool sound::keepDevice(const DeviceKeeper& keeper) {
+    DeviceLoss& loss = deviceLoss();
+    const auto now = std::chrono::steady_clock::now();
+    if (!loss.lost) {
+        const char* why = keeper.lost();
+        if (!why) return true;
+        tell("the sound output%s was lost: %s; the show goes on silent by its own clock and takes the sound up "
+             "again when an output opens",
+             keeper.name, why);
+        keeper.drop();
+        loss.lost = true;
+        loss.lastTry = now;
+        return false;
+    }
+    if (now - loss.lastTry < RetryEvery) return false;
+    loss.lastTry = now;
+    if (!keeper.reopen()) return false;
+    loss.lost = false;
+    tell("the sound output%s is back; the music goes on from where the show is", keeper.name);
+    return true;
+}
+
+void sound::forgetDeviceLoss() { deviceLoss().lost = false; }
 
 int64_t SoundStream::heldFrames() {
     std::lock_guard<std::mutex> lock(output().mutex);

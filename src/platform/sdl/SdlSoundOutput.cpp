@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,9 @@ using sound::output;
 // output mutex.
 struct Device {
     SDL_AudioDeviceID id = 0;  // 0 without a device
+    // " (DRIVER)": SDL's audio driver that opened the last device, named in the lines of its loss
+    // (kept here: the audio layer is shut down while the device is lost).
+    char driverName[64] = " (no driver)";
     int deviceFrames = 0;
     int lastBlockFrames = 0;
     std::chrono::steady_clock::time_point lastBlockAt;
@@ -117,6 +121,7 @@ void adoptDevice(SDL_AudioDeviceID id, int deviceFrames) {
     std::lock_guard<std::mutex> lock(output().mutex);
     Device& d = device();
     d.id = id;
+    if (const char* driver = SDL_GetCurrentAudioDriver()) std::snprintf(d.driverName, sizeof d.driverName, " (%s)", driver);
     d.deviceFrames = deviceFrames;
     d.lastBlockFrames = 0;
     d.framesTaken = 0;
@@ -136,16 +141,19 @@ void dropDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// A device that went away (its sound server ended, headphones pulled) is closed; while there is
-// none, a new one is tried every RetryEvery, and taken up as soon as one opens.
-constexpr auto RetryEvery = std::chrono::seconds(2);
-struct Loss {
-    bool lost = false;
-    std::chrono::steady_clock::time_point lastTry;
-};
-Loss& loss() {
-    static Loss* instance = new Loss;
-    return *instance;
+// SDL marks a device it lost as stopped (its thread then paces the callback by itself, to no one:
+// the streams would move on unheard).
+const char* deviceLost() {
+    return SDL_GetAudioDeviceStatus(device().id) == SDL_AUDIO_STOPPED ? "its device or sound server went away" : nullptr;
+}
+
+bool reopenDevice() {
+    int deviceFrames = 0;
+    const SDL_AudioDeviceID id = openDevice(deviceFrames, false);
+    if (id == 0) return false;
+    adoptDevice(id, deviceFrames);
+    SDL_PauseAudioDevice(id, 0);
+    return true;
 }
 
 }  // namespace
@@ -167,32 +175,7 @@ bool SoundStream::initOutput(int rate) {
 bool SoundStream::outputHeard() {
     const sound::Output& out = output();
     if (!out.open || !out.device) return out.open;
-    Loss& l = loss();
-    const auto now = std::chrono::steady_clock::now();
-    if (!l.lost) {
-        // SDL marks a device it lost as stopped (its thread then paces the callback by itself, to
-        // no one): the streams would move on unheard.
-        if (SDL_GetAudioDeviceStatus(device().id) != SDL_AUDIO_STOPPED) return true;
-        const char* driver = SDL_GetCurrentAudioDriver();
-        tell("the sound output (%s) was lost: its device or sound server went away; the show goes on "
-             "silent by its own clock and takes the sound up again when an output opens",
-             driver ? driver : "no driver");
-        dropDevice();
-        l.lost = true;
-        l.lastTry = now;
-        return false;
-    }
-    if (now - l.lastTry < RetryEvery) return false;
-    l.lastTry = now;
-    int deviceFrames = 0;
-    const SDL_AudioDeviceID id = openDevice(deviceFrames, false);
-    if (id == 0) return false;
-    adoptDevice(id, deviceFrames);
-    SDL_PauseAudioDevice(id, 0);
-    l.lost = false;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    tell("the sound output (%s) is back; the music goes on from where the show is", driver ? driver : "no driver");
-    return true;
+    return sound::keepDevice({deviceLost, dropDevice, reopenDevice, device().driverName});
 }
 
 bool SoundStream::startOutput() {
@@ -208,7 +191,7 @@ void SoundStream::shutdownOutput() {
     if (out.device) {
         dropDevice();
         out.device = false;
-        loss().lost = false;
+        sound::forgetDeviceLoss();
     }
     out.open = false;
 }

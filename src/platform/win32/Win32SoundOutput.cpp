@@ -44,12 +44,7 @@ struct Device {
     int64_t heldCount = 0;
     // The first failure of waveOut in the feeder (the device gone: MMSYSERR_NODRIVER); it then stops.
     std::atomic<MMRESULT> failure{MMSYSERR_NOERROR};
-    // Lost and not yet back: a new device is tried every RetryEvery.
-    bool lost = false;
-    std::chrono::steady_clock::time_point lastTry;
 };
-
-constexpr auto RetryEvery = std::chrono::seconds(2);
 
 Device& device() {
     static Device* instance = new Device;
@@ -178,6 +173,24 @@ void closeDevice() {
     d.started = false;
 }
 
+// A device that went away fails the feeder's writes, or its position while blocks wait.
+const char* deviceLost() {
+    static std::string reason;
+    MMRESULT failure = device().failure.load();
+    MMTIME played{};
+    played.wType = TIME_SAMPLES;
+    if (failure == MMSYSERR_NOERROR) failure = waveOutGetPosition(device().handle, &played, sizeof(played));
+    if (failure == MMSYSERR_NOERROR) return nullptr;
+    reason = waveOutError(failure);
+    return reason.c_str();
+}
+
+bool reopenDevice() {
+    if (!openDevice(false)) return false;
+    startFeeder();
+    return true;
+}
+
 }  // namespace
 
 bool SoundStream::initOutput(int rate) {
@@ -194,30 +207,7 @@ bool SoundStream::initOutput(int rate) {
 bool SoundStream::outputHeard() {
     const sound::Output& out = output();
     if (!out.open || !out.device) return out.open;
-    Device& d = device();
-    const auto now = std::chrono::steady_clock::now();
-    if (!d.lost) {
-        // A device that went away fails the feeder's writes, or its position while blocks wait.
-        MMRESULT failure = d.failure.load();
-        MMTIME played{};
-        played.wType = TIME_SAMPLES;
-        if (failure == MMSYSERR_NOERROR) failure = waveOutGetPosition(d.handle, &played, sizeof(played));
-        if (failure == MMSYSERR_NOERROR) return true;
-        tell("the sound output was lost (%s); the show goes on silent by its own clock and takes the sound "
-             "up again when an output opens",
-             waveOutError(failure).c_str());
-        closeDevice();
-        d.lost = true;
-        d.lastTry = now;
-        return false;
-    }
-    if (now - d.lastTry < RetryEvery) return false;
-    d.lastTry = now;
-    if (!openDevice(false)) return false;
-    startFeeder();
-    d.lost = false;
-    tell("the sound output is back; the music goes on from where the show is");
-    return true;
+    return sound::keepDevice({deviceLost, closeDevice, reopenDevice, ""});
 }
 
 bool SoundStream::startOutput() {
@@ -231,7 +221,7 @@ void SoundStream::shutdownOutput() {
     sound::Output& out = output();
     if (!out.open) return;
     closeDevice();
-    device().lost = false;
+    sound::forgetDeviceLoss();
     out.device = false;
     out.open = false;
 }
