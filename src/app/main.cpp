@@ -241,6 +241,7 @@ bool showFrame() {
     PartManager& manager = PartManager::instance();
     FrameBench* bench = longLived->bench;
     const double beganMs = bench ? platform::monotonicMs() : 0;
+    platform::SoundStream::keepOutput();
     if (!runFrame(*run->display, manager, run->sync ? &*run->sync : nullptr, longLived->follower)) return false;
     ++run->frames;
     if (bench) {

@@ -34,7 +34,7 @@ int64_t heldFramesLocked();
 enum class FirstTake { NoDevice, NotYet, Taken };
 FirstTake firstTakeLocked(std::chrono::steady_clock::time_point& at);
 
-// How an output with a device keeps it (SoundStream::outputHeard, once a frame): `lost` says why the
+// How an output with a device keeps it (SoundStream::keepOutput, once a frame): `lost` says why the
 // device went away, or nothing while it plays; `drop` closes the lost one; `reopen` opens and starts
 // a new one, quietly, true when it did; `name` is the output's name for the lines, like " (pulseaudio)"
 // (may be empty). Made once a frame: nothing in it allocates.
@@ -47,7 +47,7 @@ struct DeviceKeeper {
 // Whether the streams are heard now: a loss is said once and the lost device dropped; while there is
 // none a new one is tried every RetryEvery, and its return said.
 constexpr auto RetryEvery = std::chrono::seconds(2);
-bool keepDevice(const DeviceKeeper& keeper);
+void keepDevice(const DeviceKeeper& keeper);
 // After the output is shut down: no loss is remembered.
 void forgetDeviceLoss();
 

@@ -347,29 +347,34 @@ DeviceLoss& deviceLoss() {
 
 }  // namespace
 
-bool sound::keepDevice(const DeviceKeeper& keeper) {
+void sound::keepDevice(const DeviceKeeper& keeper) {
     DeviceLoss& loss = deviceLoss();
     const auto now = std::chrono::steady_clock::now();
     if (!loss.lost) {
         const char* why = keeper.lost();
-        if (!why) return true;
+        if (!why) return;
         tell("the sound output%s was lost: %s; the show goes on silent by its own clock and takes the sound up "
              "again when an output opens",
              keeper.name, why);
         keeper.drop();
         loss.lost = true;
         loss.lastTry = now;
-        return false;
+        return;
     }
-    if (now - loss.lastTry < RetryEvery) return false;
+    if (now - loss.lastTry < RetryEvery) return;
     loss.lastTry = now;
-    if (!keeper.reopen()) return false;
+    if (!keeper.reopen()) return;
     loss.lost = false;
     tell("the sound output%s is back; the music goes on from where the show is", keeper.name);
-    return true;
 }
 
 void sound::forgetDeviceLoss() { deviceLoss().lost = false; }
+
+bool SoundStream::outputHeard() {
+    const sound::Output& out = output();
+    if (!out.open || !out.device) return out.open;
+    return !deviceLoss().lost;
+}
 
 int64_t SoundStream::heldFrames() {
     std::lock_guard<std::mutex> lock(output().mutex);

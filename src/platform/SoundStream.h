@@ -43,9 +43,11 @@ public:
     // is paused) and what a sound server holds beyond the device are not seen: through PulseAudio
     // that is about 30 ms more than this says. 0 without a device.
     static int64_t heldFrames();
-    // Whether the streams are heard now: false once the output's device is lost (said once on
-    // stderr) and until a new one is taken up (tried now and then, from this call, which the show
-    // makes once a frame); true for an output without a device; false with none open.
+    // Looks after the output's device, once a frame: a device lost is said once on stderr and closed,
+    // and a new one is tried now and then until one is taken up. Nothing for an output without one.
+    static void keepOutput();
+    // Whether the streams are heard now: false while the output's device is lost (keepOutput) and
+    // with no output open; true for an output without a device.
     static bool outputHeard();
     // The output's latency: how long, on average, a frame handed over now waits to be heard, in ms,
     // as measured so far. 0 without a device.

@@ -172,10 +172,9 @@ bool SoundStream::initOutput(int rate) {
     return true;
 }
 
-bool SoundStream::outputHeard() {
+void SoundStream::keepOutput() {
     const sound::Output& out = output();
-    if (!out.open || !out.device) return out.open;
-    return sound::keepDevice({deviceLost, dropDevice, reopenDevice, device().driverName});
+    if (out.open && out.device) sound::keepDevice({deviceLost, dropDevice, reopenDevice, device().driverName});
 }
 
 bool SoundStream::startOutput() {

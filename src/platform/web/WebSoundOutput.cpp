@@ -127,7 +127,7 @@ void SoundStream::shutdownOutput() {
 sound::FirstTake sound::firstTakeLocked(std::chrono::steady_clock::time_point&) { return FirstTake::NoDevice; }
 
 // The page itself watches its AudioContext (interrupted, suspended, closed) and says so.
-bool SoundStream::outputHeard() { return output().open; }
+void SoundStream::keepOutput() {}
 
 double SoundStream::outputLatencyMs() {
     std::lock_guard<std::mutex> lock(output().mutex);

@@ -204,10 +204,9 @@ bool SoundStream::initOutput(int rate) {
     return true;
 }
 
-bool SoundStream::outputHeard() {
+void SoundStream::keepOutput() {
     const sound::Output& out = output();
-    if (!out.open || !out.device) return out.open;
-    return sound::keepDevice({deviceLost, closeDevice, reopenDevice, ""});
+    if (out.open && out.device) sound::keepDevice({deviceLost, closeDevice, reopenDevice, ""});
 }
 
 bool SoundStream::startOutput() {
