@@ -50,7 +50,10 @@ std::vector<std::string> Settings::ignoredWords(const std::vector<std::string>& 
     std::vector<std::string> lines;
     std::set<std::string> seen;
     for (const std::string& word : words_) {
-        const std::string quoted = "'" + shownValue(word) + "'";
+        // Appended piece by piece: "'" + text + "'" makes GCC 12 warn of an overlapping copy (-Wrestrict).
+        std::string quoted = "'";
+        quoted += shownValue(word);
+        quoted += '\'';
         const size_t eq = word.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == word.size()) {
             // A key alone is most likely a truth word's key with the value left out.
