@@ -24,6 +24,12 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
             output_.skipAheadMs(-difference);
             startedAheadMs_ = -difference;
             difference = 0;
+        } else if (difference > AheadMs) {
+            // Heard ahead from the first: the pictures start where it is.
+            clock_.jumpAhead(difference);
+            ++corrections_;
+            correctedMs_ += difference;
+            difference = 0;
         }
         smoothed_ = difference;
         lastTick_ = now;
@@ -39,6 +45,15 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
         output_.skipAheadMs(-difference);
         ++corrections_;
         correctedMs_ += -difference;
+        smoothed_ = 0;
+        clock_.setRate(1.0);
+        return;
+    }
+    if (smoothed_ > AheadMs && difference > 0) {
+        // The music leapt ahead for good: the pictures go to where it is heard, at once.
+        clock_.jumpAhead(difference);
+        ++corrections_;
+        correctedMs_ += difference;
         smoothed_ = 0;
         clock_.setRate(1.0);
         return;

@@ -1,5 +1,6 @@
 // Keeps the show in step with the music a listener hears while it plays: the music starts ahead by
-// the output's latency, the show's clock is slewed toward the heard position, a late stream is moved on.
+// the output's latency, the show's clock is slewed toward the heard position, a late stream is moved
+// on, and pictures left behind by music that leapt ahead are moved on.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     // takes of a late device thread, and by a few ms otherwise. 100 ms stays clear of that and under
     // what is noticed; the clock slew takes care of anything smaller.
     static constexpr double CatchUpMs = 100.0;
+    // How far ahead of the pictures the heard music may run before the show's clock jumps to it, as
+    // a video player drops frames: sound that leads is noticed from about 45 ms, and the slew would
+    // take seconds to take up more. An output's clock can leap ahead that far (a browser's audio
+    // thread held up for most of a second, then filling its device's buffer at once: 300 to 500 ms).
+    static constexpr double AheadMs = 45.0;
     // The difference is smoothed over about this long before it steers anything: a single late or
     // early take of the device moves neither the slew nor the stream.
     static constexpr double SmoothMs = 250.0;
@@ -48,6 +54,7 @@ public:
 
     // How far the clock has been slewed from real time so far, in ms.
     double slewedMs() { return clock_.slewedMs(); }
+    // Times the music or the pictures were moved forward, and by how much in all.
     int32_t corrections() const { return corrections_; }
     double correctedMs() const { return correctedMs_; }
     // The file time moved ahead when the music started (the output's latency then), in ms.

@@ -18,7 +18,7 @@ public:
         std::optional<double> heardMs;  // the file time the listener hears; nothing while not playing
         double latencyMs = 0;           // the output's measured latency
         double slewedMs = 0;            // how far the show's clock has been slewed from real time
-        int32_t corrections = 0;        // times a late stream was moved forward so far
+        int32_t corrections = 0;        // times the music or the pictures were moved forward so far
         double correctedMs = 0;         // by how much in all
     };
     using Listener = std::function<Music()>;

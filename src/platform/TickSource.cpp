@@ -42,9 +42,16 @@ void SlewedTickSource::setRate(double rate) {
     rate_ = rate;
 }
 
+void SlewedTickSource::jumpAhead(double ms) {
+    if (!(ms > 0)) return;
+    now();
+    ms_ += ms;
+    jumpedMs_ += ms;
+}
+
 double SlewedTickSource::slewedMs() {
     now();
-    return ms_ - innerMs_;
+    return ms_ - innerMs_ - jumpedMs_;
 }
 
 TickSource& tickSource() { return *current; }

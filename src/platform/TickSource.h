@@ -66,8 +66,8 @@ private:
 
 // Another source run a little faster or slower: it reads what `inner` reads when made, then moves by
 // `rate` times what `inner` moves, so that the show can follow a sound output whose clock is not the
-// system's. Never steps back (rates are positive) and never jumps: a new rate applies from the
-// moment it is set.
+// system's. Never steps back (rates are positive) and jumps only when told to: a new rate applies
+// from the moment it is set.
 class SlewedTickSource : public TickSource {
 public:
     explicit SlewedTickSource(TickSource& inner);
@@ -78,8 +78,13 @@ public:
     // `rate` must be positive; 1 is the inner source's pace.
     void setRate(double rate);
     double rate() const { return rate_; }
-    // How far this source has moved beyond the inner one (negative when behind), in ms.
+    // Moves on by `ms` at once (nothing when it is not positive), as a slow frame would.
+    void jumpAhead(double ms);
+    // How far this source has moved beyond the inner one by its rate (negative when behind), in ms;
+    // jumps are not counted.
     double slewedMs();
+    // What the jumps have added, in ms.
+    double jumpedMs() const { return jumpedMs_; }
 
 private:
     TickSource& inner_;
@@ -87,6 +92,7 @@ private:
     uint32_t lastInner_;
     double innerMs_ = 0;  // what the inner source has moved since the start
     double ms_ = 0;       // what this source has moved since the start
+    double jumpedMs_ = 0;  // of which by jumps
     double rate_ = 1.0;
 };
 

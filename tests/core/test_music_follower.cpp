@@ -1,6 +1,6 @@
 // The show following its music: the real schedule on a stepped clock, a double of the sound output
-// (a latency, an output clock faster than the system's, a stream that stalls), the follower and the
-// sync report. Without the follower each fault shows in the report; with it every line reads within
+// (a latency, an output clock faster than the system's, a stream that stalls, one that leaps ahead),
+// the follower and the sync report. Without the follower each fault shows in the report; with it every line reads within
 // a couple of ms of 0, late music is moved forward once, and the show's clock stays smooth.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ public:
     double ppm = 0;
     int64_t stallFromMs = -1;  // real time since the start of the run
     int64_t stallMs = 0;
+    double leapMs = 0;  // the stream moves on this much at once when the stall ends
     bool started = false;
     double positionMs = 0;  // file time handed to the output
     int skips = 0;
@@ -43,6 +44,8 @@ public:
         if (stallFromMs >= 0) {
             const int64_t overlap = std::min(toMs, stallFromMs + stallMs) - std::max(fromMs, stallFromMs);
             if (overlap > 0) span -= overlap;
+            const int64_t end = stallFromMs + stallMs;
+            if (fromMs < end && end <= toMs) positionMs += leapMs;
         }
         positionMs += span * (1.0 + ppm * 1e-6);
     }
@@ -88,6 +91,7 @@ struct ShowRun {
     int32_t corrections = 0;
     double correctedMs = 0;
     double slewedMs = 0;
+    double jumpedMs = 0;
     double startedAheadMs = 0;
     std::vector<uint32_t> showTicks;
 };
@@ -127,6 +131,7 @@ ShowRun runShow(OutputDouble output, bool follow, uint32_t frameMs = 16) {
     run.corrections = follower.corrections();
     run.correctedMs = follower.correctedMs();
     run.slewedMs = clock.slewedMs();
+    run.jumpedMs = clock.jumpedMs();
     run.startedAheadMs = follower.startedAheadMs();
     run.showTicks = display.showTicks;
     return run;
@@ -178,6 +183,46 @@ TEST(MusicFollower, EachFaultOfTheOutputShowsWithoutTheFollowerAndIsGoneWithIt) 
     }
 }
 
+TEST(MusicFollower, MusicThatRunsAheadForGoodTakesThePicturesWithIt) {
+    struct Case {
+        const char* name;
+        double latencyMs;  // negative: heard ahead of what was handed over
+        int64_t stallMs;
+        double leapMs;
+        int32_t unfollowedFinal;
+    };
+    // A browser's audio thread held up for most of a second in the tiles part, whose clock then fills
+    // the device's buffer at once; and an output that is heard ahead from the start.
+    const Case cases[] = {
+        {"a stall of 700 ms that ends in a leap of 1030 ms", 0, 700, 1030, 330},
+        {"music heard 300 ms ahead from the start", -300, 0, 0, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputDouble output;
+        output.latencyMs = c.latencyMs;
+        output.stallFromMs = c.stallMs ? 200000 : -1;
+        output.stallMs = c.stallMs;
+        output.leapMs = c.leapMs;
+
+        const ShowRun unfollowed = runShow(output, false);
+        ASSERT_EQ(unfollowed.differences.size(), 5u);
+        EXPECT_NEAR(unfollowed.differences.back(), c.unfollowedFinal, 2);
+
+        const ShowRun followed = runShow(output, true);
+        ASSERT_EQ(followed.differences.size(), 5u);
+        for (size_t i = 0; i < followed.differences.size(); ++i)
+            EXPECT_LE(std::abs(followed.differences[i]), 2) << "line " << i;
+        // The pictures jumped to the music (whatever the stall's own corrections took first) instead of
+        // being slewed after it for minutes; the show's time never ran backwards.
+        EXPECT_GE(followed.corrections, 1);
+        EXPECT_GE(followed.jumpedMs, 250);
+        EXPECT_LT(std::abs(followed.slewedMs), 20);
+        for (size_t i = 1; i < followed.showTicks.size(); ++i)
+            ASSERT_GE(static_cast<int32_t>(followed.showTicks[i] - followed.showTicks[i - 1]), 0) << "frame " << i;
+    }
+}
+
 TEST(MusicFollower, TheClockItSlewsStaysSmoothAndMonotonic) {
     // The stall's correction leaves a few tens of ms for the slew: the show's frame times never
     // step back and never stretch or shrink by more than the slew allows.
@@ -223,6 +268,12 @@ TEST(SlewedTickSource, MovesByItsRateFromWhenItIsSetAndCarriesOnAcrossAWrap) {
     }
     EXPECT_EQ(clock.now(), 0xFFFFFF00u + 2600u);
     EXPECT_DOUBLE_EQ(clock.slewedMs(), 200.0);
+    // A jump moves it on at once and is kept apart from the slew; a jump back is refused.
+    clock.jumpAhead(250);
+    clock.jumpAhead(-100);
+    EXPECT_EQ(clock.now(), 0xFFFFFF00u + 2850u);
+    EXPECT_DOUBLE_EQ(clock.slewedMs(), 200.0);
+    EXPECT_DOUBLE_EQ(clock.jumpedMs(), 250.0);
 }
 
 }  // namespace
