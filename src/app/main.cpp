@@ -24,6 +24,7 @@
 #include "platform/Diagnostic.h"
 #include "platform/Entry.h"
 #include "platform/Exception.h"
+#include "platform/HostTransport.h"
 #include "platform/Platform.h"
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
@@ -235,8 +236,25 @@ bool steeredFrame() {
     return true;
 }
 
+// The page around the show, where there is one, steers it as the keys do (at the frame's start, where a
+// failure ends the run as any other) and is told where it is.
+void steerFromHost() {
+    static const platform::HostSteering steering{
+        [](int64_t ms) { longLived->transport->seek(ms); }, [] { longLived->transport->pause(); },
+        [] { longLived->transport->resume(); }, [] { longLived->transport->togglePause(); }};
+    static bool given = false;
+    if (!given) {
+        platform::setHostSteering(&steering);
+        given = true;
+    }
+    platform::takeHostRequests();
+    Transport& transport = *longLived->transport;
+    platform::reportTransport({transport.positionMs(), transport.paused(), transport.seeking()});
+}
+
 // One frame; false once the window has been closed or the schedule is over.
 bool showFrame() {
+    if (longLived->transport) steerFromHost();
     if (longLived->transport && !longLived->transport->frame(StartSliceMs)) return steeredFrame();
     PartManager& manager = PartManager::instance();
     FrameBench* bench = longLived->bench;

@@ -1,6 +1,7 @@
 // The page's side of the show's platform layer (linked with --js-library): the canvas and its WebGL
 // context, keys, full screen, the message overlay, the end of the run and the animation-frame loop.
-// The page hands in Module.canvas, Module.ruloMessage and Module.ruloEnded (see web/CMakeLists.txt).
+// The page hands in Module.canvas, Module.ruloMessage and Module.ruloEnded (see web/CMakeLists.txt), and
+// reads Module.ruloTransport for its video bar (src/platform/web/WebHostTransport.cpp steers the show).
 
 mergeInto(LibraryManager.library, {
   $RuloPage__postset: 'RuloPage.keepDiagnostics();',
@@ -129,6 +130,17 @@ mergeInto(LibraryManager.library, {
   },
   rulo_start_progress: function(share) {
     if (typeof Module['ruloStartProgress'] === 'function') Module['ruloStartProgress'](share);
+  },
+  // Once a frame of a steerable show: where it is, for the page's video bar, which reads it in its own
+  // animation frames (`frames` counts the reports). One object for the run, its numbers overwritten:
+  // nothing is made per frame.
+  rulo_transport_report: function(positionMs, paused, seeking) {
+    var state = Module['ruloTransport'];
+    if (!state) state = Module['ruloTransport'] = { positionMs: 0, paused: false, seeking: false, frames: 0 };
+    state.positionMs = positionMs;
+    state.paused = paused !== 0;
+    state.seeking = seeking !== 0;
+    state.frames++;
   },
   rulo_ended: function(status) {
     if (typeof Module['ruloEnded'] === 'function') Module['ruloEnded'](status);
