@@ -17,6 +17,7 @@
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
 #include "app/Transport.h"
+#include "app/TransportOverlay.h"
 #include "app/WatchOptions.h"
 #include "display/Keyboard.h"
 #include "display/WindowDisplay.h"
@@ -85,6 +86,8 @@ struct LongLived {
     PausableTickSource* time = nullptr;  // under the clock, with the keys that steer the show
     ShowTransport* showTransport = nullptr;
     Transport* transport = nullptr;
+    TransportOverlay* overlay = nullptr;  // what the keys did, over the picture for a moment
+    OverlayDisplay* overlayDisplay = nullptr;
 };
 LongLived* const longLived = new LongLived;
 
@@ -186,7 +189,11 @@ void startFrames() {
     if (!capture) {
         // Steered, the clock runs on time that a pause stops and a seek moves on.
         platform::TickSource& real = platform::tickSource();
-        if (run->controls) longLived->time = new PausableTickSource(real);
+        if (run->controls) {
+            longLived->time = new PausableTickSource(real);
+            // Its 2 s go on while the show is paused.
+            longLived->overlay = new TransportOverlay(real);
+        }
         longLived->clock = new platform::SlewedTickSource(longLived->time ? *longLived->time : real);
         platform::setTickSource(longLived->clock);
         longLived->soundtrack = new Soundtrack;
@@ -198,7 +205,10 @@ void startFrames() {
         longLived->transport = new Transport(*longLived->showTransport);
         // The transport's keys are its own; the rest (Escape) go to the current part as before.
         setKeyCallback([](int scanCode) {
-            if (longLived->transport->key(scanCode)) return;
+            if (longLived->transport->key(scanCode)) {
+                longLived->overlay->keyPressed();
+                return;
+            }
             // Paused, no part runs the frame that would act on Escape (and the one shown after a seek
             // may switch parts, dropping a key the part before was given): it ends the show here.
             if ((scanCode & 0x7F) == Transport::KeyEscape && longLived->transport->paused()) QuitCommand().execute(0);
@@ -222,15 +232,20 @@ void startFrames() {
         platform::atExit(finishSync);
     }
     run->display = capture ? &capture->display(*longLived->display) : longLived->display;
+    if (longLived->overlay)
+        run->display = longLived->overlayDisplay = new OverlayDisplay(*run->display, *longLived->renderer,
+                                                                      *longLived->transport, *longLived->overlay);
     if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
 }
 
 // A frame the transport took: a slice of a seek (nothing to show yet), or a paused one, which only
 // presents (the parts do not run); false once the window has been closed.
 bool steeredFrame() {
+    // A seek's unseen run can take longer than the timeline shows: its 2 s count from the landing.
+    if (longLived->transport->seeking()) longLived->overlay->keyPressed();
     if (!longLived->transport->paused() || longLived->transport->seeking()) return true;
     if (run->display->closeRequested()) return false;
-    run->display->present();
+    longLived->overlayDisplay->presentHeld();
     // Nothing moves: a frame's pace is plenty to answer the keys.
     platform::sleepMs(15);
     return true;

@@ -34,6 +34,12 @@ public:
     // One texture per image, made by the backend on its first bind.
     void bindTexture(const Image* image) override;
     void setTexturing(bool on) override { texturing_ = on; }
+    bool texturing() const { return texturing_; }
+    // The colour every vertex takes now, for a caller that draws between the parts' frames and
+    // must leave it as it found it.
+    void currentColour(float& r, float& g, float& b, float& a) const {
+        r = current_.r, g = current_.g, b = current_.b, a = current_.a;
+    }
     float lineWidth() override { return style_.width; }
     void setLineWidth(float width) override { style_.width = width; }
     void flush() override;

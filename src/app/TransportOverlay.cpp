@@ -1,0 +1,120 @@
+#include "app/TransportOverlay.h"
+
+#include <algorithm>
+
+#include "app/Transport.h"
+#include "render/BatchRenderer.h"
+#include "show/ShowParts.h"
+
+namespace {
+
+constexpr int64_t showLengthMs() {
+    int64_t length = 0;
+    for (int32_t ms : partDurations) length += ms;
+    return length;
+}
+
+void quad(BatchRenderer& r, float left, float top, float right, float bottom) {
+    r.begin(PrimitivePolygon);
+    r.vertex(left, top, 0);
+    r.vertex(right, top, 0);
+    r.vertex(right, bottom, 0);
+    r.vertex(left, bottom, 0);
+    r.end();
+}
+
+// A light piece with a dark edge one unit wide, so that it reads on the clouds' white sky too.
+void edgedQuad(BatchRenderer& r, float left, float top, float right, float bottom, float light) {
+    r.colour(0, 0, 0, 0.85f);
+    quad(r, left - 1, top - 1, right + 1, bottom + 1);
+    r.colour(light, light, light, 1);
+    quad(r, left, top, right, bottom);
+}
+
+}  // namespace
+
+TransportOverlay::TransportOverlay(platform::TickSource& realTime) : realTime_(realTime) {}
+
+void TransportOverlay::keyPressed() {
+    keyAt_ = realTime_.now();
+    keyed_ = true;
+}
+
+bool TransportOverlay::timelineDue() {
+    // Unsigned difference: right across the counter's wrap.
+    if (keyed_ && realTime_.now() - keyAt_ >= ShownForMs) keyed_ = false;
+    return keyed_;
+}
+
+float TransportOverlay::trackX(int64_t ms) {
+    const double at = static_cast<double>(std::clamp<int64_t>(ms, 0, showLengthMs())) / showLengthMs();
+    return TrackLeft + static_cast<float>(at) * (TrackRight - TrackLeft);
+}
+
+void TransportOverlay::draw(BatchRenderer& r, int64_t positionMs, bool timeline, bool pauseSign) {
+    if (!timeline && !pauseSign) return;
+    float red, green, blue, alpha;
+    r.currentColour(red, green, blue, alpha);
+    const bool texturing = r.texturing();
+    const bool smooth = r.isSmooth();
+    r.setTexturing(false);
+    // Smoothing as the parts draw (it also lets the dark band blend over the picture).
+    r.setSmooth(true);
+
+    if (timeline) {
+        r.colour(0, 0, 0, 0.6f);
+        quad(r, BandLeft, BandTop, BandRight, BandBottom);
+        // Each part in proportion to its length, a gap of two units between neighbours; what has been
+        // played is white, the rest grey.
+        const float at = trackX(positionMs);
+        int64_t start = 0;
+        for (int32_t length : partDurations) {
+            const float left = trackX(start) + (start > 0 ? 1.0f : 0.0f);
+            start += length;
+            const float right = trackX(start) - (start < showLengthMs() ? 1.0f : 0.0f);
+            r.colour(0.6f, 0.6f, 0.6f, 1);
+            quad(r, left, TrackTop, right, TrackBottom);
+            if (at > left) {
+                r.colour(1, 1, 1, 1);
+                quad(r, left, TrackTop, std::min(at, right), TrackBottom);
+            }
+        }
+        // The position: a bar across the track, centred on it.
+        edgedQuad(r, at - 1.5f, BandTop + 3, at + 1.5f, BandBottom - 3, 1.0f);
+    }
+    if (pauseSign) {
+        r.colour(0, 0, 0, 0.6f);
+        quad(r, PauseLeft, PauseTop, PauseLeft + PauseSize, PauseTop + PauseSize);
+        // Two upright bars, as on any player.
+        const float top = PauseTop + 10, bottom = PauseTop + PauseSize - 10;
+        edgedQuad(r, PauseLeft + 12, top, PauseLeft + 17, bottom, 0.95f);
+        edgedQuad(r, PauseLeft + 23, top, PauseLeft + 28, bottom, 0.95f);
+    }
+
+    r.flush();
+    r.setSmooth(smooth);
+    r.setTexturing(texturing);
+    r.colour(red, green, blue, alpha);
+}
+
+void OverlayDisplay::present() {
+    heldTimeline_ = overlay_.timelineDue();
+    heldPauseSign_ = transport_.paused();
+    TransportOverlay::draw(renderer_, transport_.positionMs(), heldTimeline_, heldPauseSign_);
+    inner_.present();
+}
+
+void OverlayDisplay::presentHeld() {
+#ifdef __EMSCRIPTEN__
+    // A page's canvas is emptied once it is shown, and the page keeps showing it while nothing is
+    // drawn: drawing over the held picture there would put the overlay on black.
+    inner_.present();
+    return;
+#endif
+    const bool timeline = overlay_.timelineDue() && !heldTimeline_;
+    const bool pauseSign = transport_.paused() && !heldPauseSign_;
+    TransportOverlay::draw(renderer_, transport_.positionMs(), timeline, pauseSign);
+    heldTimeline_ = heldTimeline_ || timeline;
+    heldPauseSign_ = heldPauseSign_ || pauseSign;
+    inner_.present();
+}
