@@ -28,7 +28,9 @@ ShowTransport::ShowTransport(PartManager& manager, GatedRenderer& gate, std::vec
 
 int64_t ShowTransport::showTimeMs() {
     if (scheduleIndex >= 5) return Transport::lastMs();
-    return Transport::partStartMs(scheduleIndex) + Clock::instance().elapsedMs();
+    // The clock's reading now, not the last frame's: right after a seek the target's frame has not run
+    // yet, and a key pressed then counts from the target, not from the unseen frame before it.
+    return Transport::partStartMs(scheduleIndex) + Clock::instance().sinceStartMs();
 }
 
 void ShowTransport::rebuildParts() {
@@ -39,7 +41,7 @@ void ShowTransport::rebuildParts() {
     player.seek(music_, 0);
     // The parts keep their state in themselves, in the one random generator and in the walkers'
     // shared tremble clock: the state the show starts in is had by building them anew, with those two
-    // as the process begins.
+    // and the clock as the process begins.
     std::vector<Part*> old = parts_;
     // What the parts leave set on the renderer for the rest of the show goes back to how it was made.
     gate_.setTexturing(false);
@@ -49,6 +51,10 @@ void ShowTransport::rebuildParts() {
     manager_.clear();
     crt::srand(1);
     Walker::setTrembleClock(0);
+    // Parts read the clock while they are built (a track started, a time noted): in a new process it
+    // reads 0 then, where after a run it would hold the last frame's time, and a seek would land on a
+    // state that depends on where the show was before it.
+    Clock::instance().restart();
     scheduleIndex = 0;
     startShowParts(&gate_, parts_);
     for (Part* part : old) delete part;

@@ -32,7 +32,7 @@ private:
 class TransportShow {
 public:
     virtual ~TransportShow() = default;
-    // The show time of the frame shown last, in ms from the first part's start.
+    // The show time now, in ms from the first part's start (a target just reached, before its frame).
     virtual int64_t showTimeMs() = 0;
     // Back to the state the show starts in, about to run unseen to `toMs` (a seek under way is dropped).
     virtual void beginSeek(int64_t toMs) = 0;
