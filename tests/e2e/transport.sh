@@ -2,8 +2,9 @@
 # Home and six quick Rights land on show time 60000 with the clouds' sky (the picture start=60000
 # gives), Space freezes the picture (two screens a second apart are the same, where playing ones
 # differ) and Space again plays on; 1 goes back to the lead-in's black, 2 on to the clouds' sky;
-# Escape ends the show while paused.
-# With controls=false the same keys do nothing but Escape.
+# Escape ends the show while paused. After each key the overlay's timeline is on the screen and
+# gone 2 s later; the pause sign stays while paused. With controls=false the same keys do nothing
+# but Escape, and nothing is drawn over the show.
 set -uo pipefail
 source "$(dirname "$0")/lib/common.bash"
 check_tool capture_check
@@ -11,6 +12,8 @@ start_xvfb
 
 CLOUDS=(blue'>0.1' green_bottom'>0.05' green_blades'>0.03' green_top'<0.001' black'<0.01')
 LEAD_IN=(black'>0.99')
+# Paused, the overlay's band darkens the grass's ground at the bottom: the clouds without it.
+CLOUDS_PAUSED=(blue'>0.1' green_blades'>0.03' green_top'<0.001' black'<0.01')
 
 # shot NAME: the screen under the show's window, as a file.
 shot() {
@@ -25,6 +28,42 @@ differing() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut 
 
 key() { xdotool key --window "$WIN" "$@" 2>/dev/null || fail "xdotool could not send $*"; }
 
+# share NAME GEOMETRY KIND: the share (0 to 1) of the shot's pixels in GEOMETRY that are light and
+# grey (KIND light), as the overlay's pieces are and the clouds' grass and sky are not, or dark (dark).
+share() {
+    convert "$WORK/$1.png" -crop "$2" +repage -depth 8 txt:- 2>/dev/null | awk -F'[(),]' -v kind="$3" '
+        /^[0-9]/ { r = $3; g = $4; b = $5; n++
+                   d = (r > g ? r - g : g - r) + (g > b ? g - b : b - g)
+                   if (kind == "light" ? r > 120 && d < 24 : r < 120 && g < 120 && b < 120) hit++ }
+        END { printf "%.3f", n ? hit / n : 0 }'
+}
+# yes_no SHARE: yes above 0.8, no under 0.2.
+yes_no() { awk -v v="$1" 'BEGIN {print (v > 0.8 ? "yes" : v < 0.2 ? "no" : "unclear:" v)}'; }
+# The overlay's pieces in a 640 x 480 picture: the track of the parts (between the marker's reach
+# and the ends), the pause sign's two bars and the dark box between them.
+TRACK=560x4+40+457
+PAUSE_BAR=4x18+29+409
+PAUSE_GAP=3x18+35+409
+# overlay NAME: "timeline pause" as the shot shows them, each yes or no.
+overlay() {
+    local pause=no
+    [[ $(yes_no "$(share "$1" $PAUSE_BAR light)") == yes && $(yes_no "$(share "$1" $PAUSE_GAP dark)") == yes ]] &&
+        pause=yes
+    printf '%s %s' "$(yes_no "$(share "$1" $TRACK light)")" $pause
+}
+# wait_overlay SECONDS WANTED: shots every half second until the overlay is as WANTED ("yes no"...).
+wait_overlay() {
+    local deadline=$((SECONDS + $1)) seen
+    while ((SECONDS < deadline)); do
+        shot overlay
+        seen=$(overlay overlay)
+        [[ $seen == "$2" ]] && return 0
+        sleep 0.5
+    done
+    mkdir -p "$BUILD_DIR/failures" && cp "$WORK/overlay.png" "$BUILD_DIR/failures/overlay-$(date +%s).png"
+    fail "the overlay (timeline, pause sign) never was '$2' within $1 s; last seen '$seen'"
+}
+
 launch "$BUILD_DIR" fullscreen=false credits=false xres=640 yres=480
 wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before showing its window"; }
 
@@ -32,6 +71,15 @@ wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before 
 key Home Right Right Right Right Right Right
 wait_screen 20 "$WIN" "${CLOUDS[@]}"
 echo "ok: Home and six Rights show the clouds' sky ${SCREEN_AFTER} s after the keys"
+
+# A key shows the timeline over the playing show; 2 s after the seek landed it is gone. Left, so
+# that the sky is still as blue when paused below as at 60 s.
+key Left
+wait_overlay 5 "yes no"
+start=$SECONDS
+wait_overlay 8 "no no"
+((SECONDS - start >= 1)) || fail "the timeline went within a second of being seen"
+echo "ok: Left shows the timeline for a moment over the playing show, then it is gone"
 
 shot playing1
 sleep 1
@@ -46,9 +94,14 @@ sleep 1
 shot paused2
 still=$(differing paused1 paused2)
 [[ $still == 0 ]] || fail "paused, the screen changed in a second ($still pixels; $moving while playing)"
-stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS[@]}" >/dev/null ||
+stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS_PAUSED[@]}" >/dev/null ||
     fail "paused, the screen no longer shows the clouds (${stats:-no statistics})"
 echo "ok: paused, two screens a second apart are the same (playing, $moving pixels changed)"
+[[ $(overlay paused1) == "yes yes" ]] || fail "just paused, the overlay was '$(overlay paused1)', not the timeline and the pause sign"
+sleep 2.5
+shot paused3
+[[ $(overlay paused3) == *" yes" ]] || fail "paused 4 s, the pause sign had gone"
+echo "ok: paused, the timeline and the pause sign are on the screen, the pause sign 4 s on"
 
 key space
 sleep 1
@@ -56,6 +109,8 @@ shot resumed
 resumed=$(differing paused2 resumed)
 ((resumed > 0)) || fail "after Space again the screen stayed as paused"
 wait_screen 10 "$WIN" "${CLOUDS[@]}"
+[[ $(overlay resumed) == "yes no" ]] || fail "a second after Space again the overlay was '$(overlay resumed)', not the timeline alone"
+wait_overlay 6 "no no"
 echo "ok: Space again plays on from the clouds ($resumed pixels changed in a second)"
 
 # Back to the lead-in's black, then on to the clouds by their number: no frame of the time before.
@@ -83,12 +138,13 @@ shot fixed1
 sleep 1
 shot fixed2
 changed=$(differing fixed1 fixed2)
+[[ $(overlay fixed1) == "no no" ]] || fail "with controls=false, something was drawn over the show: '$(overlay fixed1)'"
 ((changed > 0)) || fail "with controls=false, Space paused the show"
 stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS[@]}" >/dev/null ||
     fail "with controls=false, 1 left the clouds (${stats:-no statistics})"
 key Escape
 wait_exit 20
 ((APP_STATUS == 0)) || fail "Escape ended the controls=false run with status $APP_STATUS"
-echo "ok: with controls=false Space and 1 do nothing, Escape ends the show"
+echo "ok: with controls=false Space and 1 do nothing and draw nothing, Escape ends the show"
 
 echo "PASS: the keys pause, resume and seek the show on the screen"
