@@ -31,6 +31,11 @@ mergeInto(LibraryManager.library, {
       KeyN: 49, KeyM: 50, Comma: 51, Period: 52, Slash: 53, ShiftRight: 54, AltLeft: 56, AltRight: 56,
       Space: 57, CapsLock: 58, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,
       F10: 68, F11: 87, F12: 88, ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+      // The keys that steer the show (Home, Page Up, Page Down) and the numeric pad, which shares their
+      // codes whatever Num Lock says, as on the desktop.
+      Home: 71, PageUp: 73, End: 79, PageDown: 81, Insert: 82, Delete: 83, NumpadDivide: 53,
+      NumpadMultiply: 55, Numpad7: 71, Numpad8: 72, Numpad9: 73, NumpadSubtract: 74, Numpad4: 75, Numpad5: 76,
+      Numpad6: 77, NumpadAdd: 78, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83,
     },
     canvas: function() {
       var canvas = Module['canvas'];

@@ -16,6 +16,14 @@
     const starting = document.getElementById('starting');
     const startingText = document.getElementById('starting-text');
     const startingProgress = document.getElementById('starting-progress');
+    const stage = document.getElementById('stage');
+    const bar = document.getElementById('bar');
+    const playPause = document.getElementById('playpause');
+    const timeline = document.getElementById('timeline');
+    const played = document.getElementById('played');
+    const thumb = document.getElementById('thumb');
+    const tip = document.getElementById('tip');
+    const timeText = document.getElementById('time');
 
     const DATA_FILE = 'data.rulo';
     const MODULE_SCRIPT = 'rulo_p.js';
@@ -198,6 +206,7 @@
     function onEnded(status) {
         if (ended) return;
         ended = true;
+        barEnded();
         starting.hidden = true;
         body.dataset.exitStatus = String(status);
         if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
@@ -292,6 +301,266 @@
         if (overlay.hidden) playButton.focus();
     }).catch((e) => fail(e && e.message ? e.message : String(e)));
 
+    // --- The video bar. The show reports where it is once a frame (Module.ruloTransport, made at its first
+    // steerable frame: never with controls=false, a capture, the bench or the sync report); the bar is drawn
+    // from it in the page's own animation frames, and steers the show through Module._rulo_host_*, which
+    // the show runs at its next frame. The address follows: start= is the moment of a pause or a seek.
+    const PARTS = [  // the show's parts and their lengths in ms (src/show/ShowParts.h)
+        { name: 'Lead-in', ms: 6000 }, { name: 'Clouds', ms: 91485 }, { name: 'Boxes', ms: 38888 },
+        { name: 'Tiles', ms: 119460 }, { name: 'Finale', ms: 12000 },
+    ];
+    const SHOW_MS = PARTS.reduce((sum, part) => sum + part.ms, 0);
+    const LAST_MS = SHOW_MS - 1;
+    const IDLE_MS = 2000;
+    // The keys the show steers with (src/app/Transport.h): after one, the address follows once the show
+    // has taken it.
+    const STEERING_KEYS = new Set(['Space', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home',
+                                   'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5',
+                                   'Numpad4', 'Numpad6', 'Numpad7', 'Numpad9', 'Numpad3']);
+    const partStarts = PARTS.map((_, i) => PARTS.slice(0, i).reduce((sum, part) => sum + part.ms, 0));
+
+    function clock(ms) {
+        const seconds = Math.max(0, Math.floor(ms / 1000));
+        return Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0');
+    }
+    const totalText = clock(Math.round(SHOW_MS / 1000) * 1000);
+    function partAt(ms) {
+        let index = 0;
+        while (index < PARTS.length - 1 && partStarts[index + 1] <= ms) index++;
+        return index;
+    }
+
+    // The page's address with start=MS in place of its start word (later ones dropped: the first counts),
+    // or at the end when it had none; null takes it out. The other words stay as typed, in their order.
+    function addressWithStart(ms) {
+        const words = location.search.replace(/^\?/, '').split('&').filter((word) => word !== '');
+        const out = [];
+        let placed = false;
+        for (const word of words) {
+            const key = word.split('=')[0];
+            let decoded = key;
+            try { decoded = decodeURIComponent(key.replace(/\+/g, ' ')); } catch (e) { /* kept as typed */ }
+            if (decoded !== 'start') {
+                out.push(word);
+            } else if (!placed) {
+                placed = true;
+                if (ms !== null) out.push('start=' + ms);
+            }
+        }
+        if (!placed && ms !== null) out.push('start=' + ms);
+        return location.pathname + (out.length ? '?' + out.join('&') : '') + location.hash;
+    }
+
+    let transport = null;     // Module.ruloTransport once the show reports
+    let writtenMs = null;     // the start= this page last wrote
+    let addressDue = -1;      // after a steer: the report from which the address may follow (-1: none due)
+    let asked = null;         // a seek the page asked for and the show has not reported yet: {ms, frames}
+    let dragMs = null;        // where a drag on the timeline is, before its release
+    let lastActivity = -Infinity;
+    let overBar = false;
+    let swallowClick = false;
+    let shownSecond = -1;
+    let barShown = null;
+
+    function writeAddress(ms) {
+        if (ms === writtenMs) return;
+        writtenMs = ms;
+        try {
+            history.replaceState(history.state, '', addressWithStart(ms));
+        } catch (e) {
+            console.warn('rulo_p: the address could not follow the show (' + e.message + ')');
+        }
+    }
+
+    function steered() {
+        addressDue = transport ? transport.frames + 2 : 0;
+    }
+
+    function ask(name, ...args) {
+        const call = module && module['_rulo_host_' + name];
+        if (typeof call !== 'function' || !transport || ended) return;
+        call(...args);
+        steered();
+    }
+
+    function seekTo(ms) {
+        const target = Math.round(Math.min(LAST_MS, Math.max(0, ms)));
+        asked = { ms: target, frames: transport ? transport.frames : 0 };
+        ask('seek', target);
+    }
+
+    function msAt(clientX) {
+        const rect = timeline.getBoundingClientRect();
+        return rect.width > 0 ? Math.min(1, Math.max(0, (clientX - rect.left) / rect.width)) * SHOW_MS : 0;
+    }
+
+    function showTip(ms) {
+        const rect = timeline.getBoundingClientRect();
+        tip.innerHTML = '';
+        const name = document.createElement('b');
+        name.textContent = PARTS[partAt(ms)].name;
+        tip.append(name, clock(ms));
+        tip.hidden = false;
+        const half = tip.offsetWidth / 2;
+        const x = (ms / SHOW_MS) * rect.width;
+        // Kept inside the page at both ends.
+        const left = Math.min(innerWidth - rect.left - half - 4, Math.max(half + 4 - rect.left, x));
+        tip.style.left = left + 'px';
+    }
+
+    function active() {
+        lastActivity = performance.now();
+    }
+
+    // Where the bar shows the show: a drag's place, then a seek asked for and not yet reported, then the show's.
+    function shownMs() {
+        if (dragMs !== null) return dragMs;
+        if (asked && transport.frames <= asked.frames) return asked.ms;
+        asked = null;
+        return transport.positionMs;
+    }
+
+    function drawBar() {
+        const ms = Math.min(SHOW_MS, Math.max(0, shownMs()));
+        const share = (ms / SHOW_MS) * 100 + '%';
+        played.style.width = share;
+        thumb.style.left = share;
+        const second = Math.floor(ms / 1000);
+        if (second !== shownSecond) {
+            shownSecond = second;
+            timeText.textContent = clock(ms) + ' / ' + totalText;
+            timeline.setAttribute('aria-valuenow', String(second));
+            timeline.setAttribute('aria-valuetext', clock(ms) + ', ' + PARTS[partAt(ms)].name);
+        }
+        const paused = transport.paused ? 'true' : 'false';
+        if (bar.dataset.paused !== paused) {
+            bar.dataset.paused = paused;
+            const label = transport.paused ? 'Play' : 'Pause';
+            playPause.setAttribute('aria-label', label);
+            playPause.title = label + ' (Space)';
+        }
+    }
+
+    function followAddress() {
+        // A seek's place, a paused show's moment, and where a steer left it once the show has taken it;
+        // a show playing on is left alone.
+        if (transport.seeking && addressDue >= 0) addressDue = Math.max(addressDue, transport.frames + 2);
+        let ms = null;
+        if (transport.seeking || transport.paused) {
+            ms = transport.positionMs;
+        } else if (addressDue >= 0 && transport.frames >= addressDue) {
+            ms = transport.positionMs;
+            addressDue = -1;
+        }
+        if (ms !== null) writeAddress(Math.round(Math.min(LAST_MS, Math.max(0, ms))));
+    }
+
+    function firstReport() {
+        bar.hidden = false;
+        // The full-screen button joins the bar: one unit at the bottom, not a corner of its own.
+        bar.appendChild(fullscreenButton);
+        for (const start of partStarts.slice(1)) {
+            const mark = document.createElement('div');
+            mark.className = 'part-mark';
+            mark.style.left = (start / SHOW_MS) * 100 + '%';
+            document.getElementById('track').appendChild(mark);
+        }
+    }
+
+    function barFrame() {
+        if (ended) return;
+        requestAnimationFrame(barFrame);
+        const reported = module && module.ruloTransport;
+        if (!reported) return;
+        if (!transport) {
+            transport = reported;
+            firstReport();
+        }
+        followAddress();
+        const show = transport.paused || dragMs !== null || overBar || performance.now() - lastActivity < IDLE_MS;
+        if (show !== barShown) {
+            barShown = show;
+            stage.dataset.bar = show ? 'shown' : 'hidden';
+            if (!show) tip.hidden = true;
+        }
+        if (show) drawBar();
+    }
+
+    function watchTransport() {
+        requestAnimationFrame(barFrame);
+    }
+
+    function barEnded() {
+        bar.hidden = true;
+        // The pointer shows again (a bar out of sight hides it over the stage).
+        delete stage.dataset.bar;
+        // A show the bar or the keys moved, ended at its own end: Play again, and the address, begin at
+        // the start again, not in the credits.
+        if (writtenMs !== null && transport && transport.positionMs >= LAST_MS - 1500) writeAddress(null);
+    }
+
+    stage.addEventListener('pointermove', active);
+    stage.addEventListener('pointerdown', active);
+    bar.addEventListener('pointerenter', (event) => { if (event.pointerType === 'mouse') overBar = true; });
+    bar.addEventListener('pointerleave', () => { overBar = false; });
+    // A touch on a bar out of sight brings it, and does nothing else.
+    bar.addEventListener('pointerdown', (event) => {
+        swallowClick = event.pointerType !== 'mouse' && barShown === false;
+        if (!swallowClick) return;
+        event.stopPropagation();
+        active();
+    }, true);
+    bar.addEventListener('click', (event) => {
+        if (!swallowClick) return;
+        swallowClick = false;
+        event.stopPropagation();
+        event.preventDefault();
+    }, true);
+    // Space is the show's key: on a focused bar button it steers the show once, not the button too.
+    for (const button of [playPause, fullscreenButton]) {
+        for (const kind of ['keydown', 'keyup']) {
+            button.addEventListener(kind, (event) => { if (event.code === 'Space') event.preventDefault(); });
+        }
+    }
+    window.addEventListener('keydown', (event) => {
+        if (transport && !event.repeat && STEERING_KEYS.has(event.code)) steered();
+    });
+
+    playPause.addEventListener('click', () => {
+        ask('toggle');
+        canvas.focus();
+    });
+
+    timeline.addEventListener('pointerdown', (event) => {
+        if (!transport || swallowClick || event.button !== 0) return;
+        event.preventDefault();
+        timeline.setPointerCapture(event.pointerId);
+        timeline.classList.add('dragging');
+        dragMs = msAt(event.clientX);
+        showTip(dragMs);
+        canvas.focus();
+    });
+    timeline.addEventListener('pointermove', (event) => {
+        if (!transport) return;
+        const ms = msAt(event.clientX);
+        if (dragMs !== null) dragMs = ms;
+        showTip(ms);
+    });
+    // A drag seeks once, where it is let go: the show never gets a queue of seeks.
+    // A capture lost without a release (the element's capture taken away) seeks where the drag last was.
+    const endDrag = (how) => (event) => {
+        if (dragMs === null) return;
+        const ms = how === 'release' ? msAt(event.clientX) : dragMs;
+        dragMs = null;
+        timeline.classList.remove('dragging');
+        if (how !== 'cancel') seekTo(ms);
+        if (event.pointerType !== 'mouse') tip.hidden = true;
+    };
+    timeline.addEventListener('pointerup', endDrag('release'));
+    timeline.addEventListener('pointercancel', endDrag('cancel'));
+    timeline.addEventListener('lostpointercapture', endDrag('lost'));
+    timeline.addEventListener('pointerleave', () => { if (dragMs === null) tip.hidden = true; });
+
     // --- Playing. Sound and full screen are allowed only within the click.
     function play() {
         if (ended) {
@@ -305,6 +574,7 @@
         canvas.focus();
         audioContext.resume().catch(() => {});
         watchSound();
+        watchTransport();
         try {
             module.callMain(withPageDefaults(showArguments(location.search)));
         } catch (e) {
@@ -319,7 +589,6 @@
     playButton.addEventListener('click', play);
 
     function toggleFullscreen() {
-        const stage = document.getElementById('stage');
         if (document.fullscreenElement) {
             document.exitFullscreen().catch(() => {});
         } else if (stage.requestFullscreen) {

@@ -363,6 +363,8 @@ function pictureShapeCase(size) {
             await play(page);
             await sleep(2500);
             check(await state(page) === 'playing', `the show is ${await state(page)}, not playing`);
+            // The video bar lies over the page's foot until it has been idle for two seconds.
+            await barOutOfSight(page);
             const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
             seen = { width, height };
             const { inside, barRects } = layout(seen);
@@ -419,7 +421,11 @@ function longMessageCase(size) {
 function fullscreenIconCase(size) {
     return async () => withPage({ query: '?start=30000', size }, async (page) => {
         await play(page);
-        await sleep(1000);
+        // The button joins the video bar once the show reports (after its later start), and is read there.
+        await waitBar(page, 'the video bar came', (b) => b.present, 60);
+        // Hovered, the button shows at full strength, white on its dark ground.
+        await page.hover('#fullscreen');
+        await sleep(500);
         const icon = await page.evaluate(() => {
             const button = document.getElementById('fullscreen');
             const svg = button.querySelector('svg');
@@ -430,9 +436,6 @@ function fullscreenIconCase(size) {
         check(!icon.hidden, 'the full-screen button is hidden while the show plays');
         check(icon.text === '', `the full-screen button shows text, ${JSON.stringify(icon.text)}, which a font may lack`);
         check(icon.box && icon.box.width >= 12 && icon.box.height >= 12, `the button's icon is ${JSON.stringify(icon.box)}`);
-        // Hovered, the button shows at full strength, white on its dark ground.
-        await page.hover('#fullscreen');
-        await sleep(500);
         const png = await page.screenshot({ encoding: 'base64' });
         const at = (u, v) => ({ x: icon.box.x + (u / 24) * icon.box.width - 1, y: icon.box.y + (v / 24) * icon.box.height - 1,
                                 width: 3, height: 3 });
@@ -444,6 +447,177 @@ function fullscreenIconCase(size) {
         seen.slice(corners.length).forEach((s, i) => check(s.brightest < 160,
             `the icon lights ${JSON.stringify(gaps[i])} (brightest ${s.brightest}), which four corners leave dark`));
         return `an SVG icon of ${Math.round(icon.box.width)} x ${Math.round(icon.box.height)} px: its corners drawn, its edges' middles and centre dark`;
+    });
+}
+
+// --- The video bar: shown on mouse movement, gone when idle; a click on its timeline seeks, its button
+// pauses, the show's keys steer as before, and the address follows. Driven by the mouse in each engine
+// (WebDriver's pointer actions for WebKit); touch is not driven here.
+const SHOW_MS = 267833;
+const TILES_MS = 136373;  // where the tiles part begins
+const FINALE_MS = 255833;
+
+// The mouse moved to (x, y) of the page, and pressed and let go there when `click`.
+async function mouse(page, x, y, click = false) {
+    if (page.collectsLines) {
+        const actions = [{ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(x), y: Math.round(y) }];
+        if (click) actions.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+        await page.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+        await page.call('DELETE', '/actions');
+    } else if (click) {
+        await page.mouse.click(x, y);
+    } else {
+        await page.mouse.move(x, y);
+    }
+}
+
+// What the bar and the show say: the bar's visibility, the show's reported state and the address's start=.
+const barState = (page) => page.evaluate(() => {
+    const bar = document.getElementById('bar');
+    const t = window.ruloModule?.ruloTransport;
+    const start = /[?&]start=(\d+)/.exec(location.search);
+    return { present: !bar.hidden, shown: document.getElementById('stage').dataset.bar === 'shown',
+             opacity: Number(getComputedStyle(bar).opacity), transport: t ? { ...t } : null,
+             start: start ? Number(start[1]) : null, search: location.search, state: document.body.dataset.state };
+});
+
+async function waitBar(page, what, test, seconds) {
+    const deadline = Date.now() + seconds * 1000;
+    for (;;) {
+        const now = await barState(page);
+        if (test(now)) return now;
+        check(Date.now() < deadline, `${what} within ${seconds} s: ${JSON.stringify(now)}`);
+        await sleep(150);
+    }
+}
+
+// The bar gone from sight (its fade included), or never there.
+async function barOutOfSight(page) {
+    await waitBar(page, 'the video bar left sight', (b) => !b.present || (!b.shown && b.opacity === 0), 10);
+}
+
+// Share of the picture's pixels that are near white, and that are blue (the tiles' colour on their white
+// ground; the clouds' sky is blue with no white to speak of).
+async function colours(page, at) {
+    const png = await page.screenshot({ encoding: 'base64' });
+    return page.evaluate(async (data, r) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + data;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(r.x, r.y, r.width, r.height).data;
+        let white = 0, blue = 0;
+        for (let i = 0; i < pixels.length; i += 4) {
+            if (Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) > 235) white++;
+            else if (pixels[i + 2] > pixels[i] + 40) blue++;
+        }
+        const n = pixels.length / 4;
+        return { white: white / n, blue: blue / n };
+    }, png, at);
+}
+
+async function videoBar() {
+    const size = { width: 390, height: 844 };
+    return withPage({ query: '?start=30000&credits=false', size }, async (page) => {
+        await play(page);
+        await waitBar(page, 'the show reported its transport', (b) => b.transport && b.present, 60);
+        const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+        const picture = keptPicture({ width, height });
+        const inside = { x: picture.x + 4, y: picture.y + 4, width: picture.width - 8, height: picture.height - 8 };
+
+        // Shown by the mouse, gone after it rests.
+        await barOutOfSight(page);
+        await mouse(page, width / 2, height / 2);
+        await waitBar(page, 'the bar showed on mouse movement', (b) => b.shown && b.opacity > 0.5, 5);
+        await barOutOfSight(page);
+
+        // Targets a finger can hit, inside the page.
+        const boxes = await page.evaluate(() => Object.fromEntries(['playpause', 'timeline', 'fullscreen', 'bar'].map((id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return [id, { x: r.left, y: r.top, width: r.width, height: r.height, inBar: !!document.getElementById(id).closest('#bar') }];
+        })));
+        for (const id of ['playpause', 'timeline', 'fullscreen'])
+            check(boxes[id].width >= 44 && boxes[id].height >= 44 && boxes[id].inBar, `#${id} is ${JSON.stringify(boxes[id])}: under 44 px or not in the bar`);
+        check(boxes.bar.x >= 0 && boxes.bar.x + boxes.bar.width <= width, `the bar ${JSON.stringify(boxes.bar)} leaves the ${width} px page`);
+
+        // A click on the timeline in the tiles part: the show goes there, the address with it.
+        const before = await colours(page, inside);
+        const line = boxes.timeline;
+        const targetMs = TILES_MS + 14000;
+        const x = line.x + (targetMs / SHOW_MS) * line.width;
+        await mouse(page, x, line.y + line.height / 2);
+        await mouse(page, x, line.y + line.height / 2, true);
+        const landed = await waitBar(page, 'the seek to the tiles landed',
+            (b) => b.transport && !b.transport.seeking && b.transport.positionMs > TILES_MS && b.start > TILES_MS, 30);
+        const slack = (1.5 * SHOW_MS) / line.width;  // a pixel and a half of the timeline
+        check(Math.abs(landed.start - targetMs) < slack + 1000, `after the seek the address says start=${landed.start}, the click was at ${targetMs}`);
+        await sleep(2500);  // the tiles drawn for a while
+        const after = await colours(page, inside);
+        check(before.white < 0.3 && before.blue > 0.5, `before the seek the picture is not the clouds' sky: ${JSON.stringify(before)}`);
+        check(after.white > 0.4 && after.blue > 0.03, `after the seek the picture is not the tiles: ${JSON.stringify(after)}`);
+
+        // The bar's button pauses: the picture and the show's time hold, the address says where.
+        await mouse(page, boxes.playpause.x + 22, boxes.playpause.y + 22);
+        await mouse(page, boxes.playpause.x + 22, boxes.playpause.y + 22, true);
+        const paused = await waitBar(page, 'the button paused the show', (b) => b.transport?.paused && !b.transport.seeking, 10);
+        await sleep(300);
+        const canvas = await page.$('#canvas');
+        const first = await canvas.screenshot();
+        const heldAt = (await barState(page)).transport;
+        await sleep(1000);
+        const second = await canvas.screenshot();
+        const held = await barState(page);
+        check(first.equals(second), 'two screenshots of the paused canvas a second apart differ');
+        check(held.transport.positionMs === heldAt.positionMs && held.transport.frames > heldAt.frames,
+              `paused, the show's time moved from ${heldAt.positionMs} to ${held.transport.positionMs} ms (frames ${heldAt.frames} -> ${held.transport.frames})`);
+        check(held.start === Math.round(held.transport.positionMs), `paused at ${held.transport.positionMs} ms, the address says start=${held.start}`);
+        check(held.shown, 'the bar left sight while the show is paused');
+
+        // Space, the show's own key, plays on; the address is left alone while it plays.
+        await page.keyboard.press(' ');
+        await waitBar(page, 'Space played on', (b) => b.transport && !b.transport.paused, 10);
+        await sleep(1500);
+        const playing = await barState(page);
+        check(playing.transport.positionMs > held.transport.positionMs + 500, `after Space the show's time is ${playing.transport.positionMs} ms, paused at ${held.transport.positionMs}`);
+        check(Math.abs(playing.start - held.start) < 200, `playing, the address moved from start=${held.start} to start=${playing.start}`);
+        check(/credits=false/.test(playing.search), `the address lost its other words: ${playing.search}`);
+        // Page Down, a key the page passes on, goes to the finale; the address follows the seek.
+        await page.keyboard.press(page.collectsLines ? '\uE00F' : 'PageDown');
+        const finale = await waitBar(page, 'Page Down went to the finale and the address followed',
+            (b) => b.transport && !b.transport.seeking && b.transport.positionMs >= FINALE_MS && b.start >= FINALE_MS, 30);
+        await page.keyboard.press('Escape');
+        check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show');
+        const other = width !== size.width ? ` (a page of ${width} x ${height}: the browser's window is no narrower)` : '';
+        return `shown on movement, gone idle; seek by click to ${targetMs} -> ${landed.transport.positionMs} ms, start=${landed.start}, ` +
+            `white ${before.white.toFixed(2)} -> ${after.white.toFixed(2)}; paused at ${held.transport.positionMs} ms, held 1 s, start=${held.start}; ` +
+            `Space plays on; Page Down -> start=${finale.start}${other}`;
+    });
+}
+
+// controls=false: no bar, the address left as it is, Space does not steer; full screen stays in its corner.
+async function videoBarOff() {
+    const query = '?start=30000&controls=false';
+    return withPage({ query }, async (page) => {
+        await play(page);
+        await sleep(2000);
+        await mouse(page, 300, 200);
+        await sleep(500);
+        await page.keyboard.press(' ');
+        await sleep(1500);
+        const b = await barState(page);
+        const corner = await page.evaluate(() => {
+            const button = document.getElementById('fullscreen');
+            return { hidden: button.hidden, inBar: !!button.closest('#bar') };
+        });
+        check(b.state === 'playing', `the show is ${b.state}`);
+        check(!b.present && b.transport === null, `with controls=false the bar is there (${JSON.stringify(b)})`);
+        check(b.search === query, `with controls=false the address became ${b.search}`);
+        check(!corner.hidden && !corner.inBar, `the full-screen button is ${JSON.stringify(corner)}`);
+        return 'no bar, no report, the address unchanged after Space; full screen in its corner';
     });
 }
 
@@ -509,6 +683,8 @@ const cases = [
     ['sound in step', soundInStep],
     ['start in slices', startInSlices],
     ['taken back', takenBack],
+    ['video bar', videoBar],
+    ['video bar: controls=false', videoBarOff],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
     ...pageSizes.flatMap((size) => {
         const at = `${size.width} x ${size.height}`;
