@@ -72,15 +72,18 @@ void TransportOverlay::draw(BatchRenderer& r, int64_t positionMs, bool timeline,
             const float left = trackX(start) + (start > 0 ? 1.0f : 0.0f);
             start += length;
             const float right = trackX(start) - (start < showLengthMs() ? 1.0f : 0.0f);
-            r.colour(0.6f, 0.6f, 0.6f, 1);
-            quad(r, left, TrackTop, right, TrackBottom);
+            // Side by side, not one over the other: each pixel is drawn once.
             if (at > left) {
                 r.colour(1, 1, 1, 1);
                 quad(r, left, TrackTop, std::min(at, right), TrackBottom);
             }
+            if (at < right) {
+                r.colour(0.6f, 0.6f, 0.6f, 1);
+                quad(r, std::max(at, left), TrackTop, right, TrackBottom);
+            }
         }
         // The position: a bar across the track, centred on it.
-        edgedQuad(r, at - 1.5f, BandTop + 3, at + 1.5f, BandBottom - 3, 1.0f);
+        edgedQuad(r, at - 1.5f, BandTop + 2, at + 1.5f, BandBottom - 2, 1.0f);
     }
     if (pauseSign) {
         r.colour(0, 0, 0, 0.6f);

@@ -16,8 +16,8 @@ public:
 
     // The band in the 640 x 480 virtual space, and the track of the parts inside it: show time t
     // lies at trackLeft + t / length * trackWidth. Exposed for tests and the end-to-end check.
-    static constexpr float BandLeft = 16, BandRight = 624, BandTop = 446, BandBottom = 472;
-    static constexpr float TrackLeft = 24, TrackRight = 616, TrackTop = 456, TrackBottom = 462;
+    static constexpr float BandLeft = 16, BandRight = 624, BandTop = 450, BandBottom = 470;
+    static constexpr float TrackLeft = 24, TrackRight = 616, TrackTop = 457, TrackBottom = 461;
     // The pause sign's dark box, above the band's left end.
     static constexpr float PauseLeft = 16, PauseTop = 398, PauseSize = 40;
 

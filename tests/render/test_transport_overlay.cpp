@@ -61,7 +61,7 @@ TEST_F(TransportOverlayTest, MarkerAndPartGapsLieWhereTheTimesAreOnLightAndDarkP
         TransportOverlay::draw(renderer, c.ms, true, false);
         const double at = expectedX(std::min<double>(c.ms, ShowMs));
         // Above the track, inside the band, only the marker is light.
-        const std::vector<double> marker = runs(449, 18, 621, [](int g) { return g > 230; });
+        const std::vector<double> marker = runs(454, 18, 621, [](int g) { return g > 230; });
         ASSERT_EQ(marker.size(), 1u);
         EXPECT_NEAR(marker[0], at, 1.0);
         // Along the track: the parts are light, the gaps between them dark, away from the marker.
