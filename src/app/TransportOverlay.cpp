@@ -101,6 +101,10 @@ void TransportOverlay::draw(BatchRenderer& r, int64_t positionMs, bool timeline,
 }
 
 void OverlayDisplay::present() {
+    if (!drawn_) {
+        inner_.present();
+        return;
+    }
     heldTimeline_ = overlay_.timelineDue();
     heldPauseSign_ = transport_.paused();
     TransportOverlay::draw(renderer_, transport_.positionMs(), heldTimeline_, heldPauseSign_);
@@ -108,12 +112,10 @@ void OverlayDisplay::present() {
 }
 
 void OverlayDisplay::presentHeld() {
-#ifdef __EMSCRIPTEN__
-    // A page's canvas is emptied once it is shown, and the page keeps showing it while nothing is
-    // drawn: drawing over the held picture there would put the overlay on black.
-    inner_.present();
-    return;
-#endif
+    if (!drawn_) {
+        inner_.present();
+        return;
+    }
     const bool timeline = overlay_.timelineDue() && !heldTimeline_;
     const bool pauseSign = transport_.paused() && !heldPauseSign_;
     TransportOverlay::draw(renderer_, transport_.positionMs(), timeline, pauseSign);

@@ -43,11 +43,13 @@ private:
 };
 
 // The display a steered show presents through: a frame the show drew gets the overlay over it as
-// the transport stands; a paused one (presentHeld) adds to the held picture only what it lacks.
+// the transport stands; a paused one (presentHeld) adds to the held picture only what it lacks. With
+// `drawn` false (a host shows the transport itself) it only presents.
 class OverlayDisplay : public Display {
 public:
-    OverlayDisplay(Display& inner, BatchRenderer& renderer, Transport& transport, TransportOverlay& overlay)
-        : inner_(inner), renderer_(renderer), transport_(transport), overlay_(overlay) {}
+    OverlayDisplay(Display& inner, BatchRenderer& renderer, Transport& transport, TransportOverlay& overlay,
+                   bool drawn = true)
+        : inner_(inner), renderer_(renderer), transport_(transport), overlay_(overlay), drawn_(drawn) {}
 
     void open() override { inner_.open(); }
     void close() override { inner_.close(); }
@@ -66,6 +68,7 @@ private:
     BatchRenderer& renderer_;
     Transport& transport_;
     TransportOverlay& overlay_;
+    bool drawn_;
     // What the picture in the back buffer holds of the overlay.
     bool heldTimeline_ = false;
     bool heldPauseSign_ = false;

@@ -233,8 +233,9 @@ void startFrames() {
     }
     run->display = capture ? &capture->display(*longLived->display) : longLived->display;
     if (longLived->overlay)
-        run->display = longLived->overlayDisplay = new OverlayDisplay(*run->display, *longLived->renderer,
-                                                                      *longLived->transport, *longLived->overlay);
+        run->display = longLived->overlayDisplay =
+            new OverlayDisplay(*run->display, *longLived->renderer, *longLived->transport, *longLived->overlay,
+                               !platform::hostShowsTransport());
     if (longLived->bench) run->display = longLived->benchDisplay = new BenchDisplay(*run->display);
 }
 

@@ -10,4 +10,6 @@ void takeHostRequests() {}
 
 void reportTransport(const HostTransportState&) {}
 
+bool hostShowsTransport() { return false; }
+
 }  // namespace platform

@@ -29,4 +29,8 @@ struct HostTransportState {
 // Once a frame of a steerable show. Allocates nothing.
 void reportTransport(const HostTransportState& state);
 
+// Whether the host shows the transport itself (a page's video bar): the show then draws no timeline or
+// pause sign of its own over the picture.
+bool hostShowsTransport();
+
 }  // namespace platform

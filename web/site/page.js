@@ -523,7 +523,10 @@
         }
     }
     window.addEventListener('keydown', (event) => {
-        if (transport && !event.repeat && STEERING_KEYS.has(event.code)) steered();
+        if (!transport || event.repeat || !STEERING_KEYS.has(event.code)) return;
+        steered();
+        // The bar is what the keys did, as the desktop's overlay is: it shows for its idle time.
+        active();
     });
 
     playPause.addEventListener('click', () => {

@@ -61,6 +61,9 @@ void reportTransport(const HostTransportState& state) {
     rulo_transport_report(static_cast<double>(state.positionMs), state.paused ? 1 : 0, state.seeking ? 1 : 0);
 }
 
+// The page's video bar shows where the show is and that it is paused, over the canvas.
+bool hostShowsTransport() { return true; }
+
 }  // namespace platform
 
 // What the page calls (Module._rulo_host_seek and the rest); each is run at the show's next frame.
