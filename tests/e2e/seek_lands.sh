@@ -9,14 +9,8 @@ start_xvfb
 
 CLOUDS=(blue'>0.1' green_bottom'>0.05' black'<0.01')
 
-# shot NAME: the screen under the show's window, as a file.
-shot() {
-    local geometry
-    geometry=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {printf "%dx%d+%d+%d", w, h, x, y}')
-    import -window root -crop "$geometry" +repage "$WORK/$1.png" 2>/dev/null || fail "could not read the screen"
-}
-differing() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1; }
+shot() { window_shot "$WIN" "$WORK/$1.png" || fail "could not read the screen"; }
+differing() { pixels_differing "$WORK/$1.png" "$WORK/$2.png"; }
 key() { xdotool key --window "$WIN" "$@" 2>/dev/null || fail "xdotool could not send $*"; }
 
 # settle NAME: once the seek has landed and the transport's timeline has gone, the paused screen

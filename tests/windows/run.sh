@@ -1,6 +1,6 @@
 # The Windows stage of the tests, under Wine with Xvfb (and a private PulseAudio null sink where
 # sound plays), each case in a fresh prefix under build-win/prefixes/: the window-free suites, the
-# whole show's pictures against the Linux signatures, what reaches the screen, the ways out, the
+# whole show's pictures against the Linux signatures, what reaches the screen, the keys, the ways out, the
 # music in step, the release zip. Prints each case's time.
 #   tests/windows/run.sh RULO_P.EXE LINUX_BUILD_DIR ZIP
 set -uo pipefail
@@ -11,7 +11,7 @@ build=$(realpath "$2")
 prefixes=$(dirname "$exe")/../prefixes
 mkdir -p "$prefixes"
 failed=()
-for case in unit pictures screen exits sync zip; do
+for case in unit pictures screen keys exits sync zip; do
     start=$SECONDS
     echo "=== windows: $case"
     subject=$exe

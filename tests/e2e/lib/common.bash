@@ -207,16 +207,23 @@ stats_meet() {
     done
 }
 
-# screen_stats ID: capture_check's statistics of what the X server shows where window ID lies: the
-# root window, as a person sees the screen, cut to the window (a window's own contents may hold a
-# picture that never reaches the screen). Needs check_tool capture_check.
-screen_stats() {
+# window_shot ID FILE: what the X server shows where window ID lies, as a PNG: the root window, as a
+# person sees the screen, cut to the window (a window's own contents may hold a picture that never
+# reaches the screen).
+window_shot() {
     local geometry
     geometry=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
         /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {if (w && h) printf "%dx%d+%d+%d", w, h, x, y}')
     [[ -n $geometry ]] || return 1
-    import -window root -crop "$geometry" +repage "$WORK/screen.png" 2>/dev/null && "$CHECK" frame "$WORK/screen.png"
+    import -window root -crop "$geometry" +repage "$2" 2>/dev/null
 }
+
+# pixels_differing A B: how many pixels differ between two PNG files of one size.
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# screen_stats ID: capture_check's statistics of the screen under window ID (window_shot). Needs
+# check_tool capture_check.
+screen_stats() { window_shot "$1" "$WORK/screen.png" && "$CHECK" frame "$WORK/screen.png"; }
 
 # wait_screen SECONDS ID CONDITION...: reads the screen under window ID every half second until its
 # statistics meet every condition; sets SCREEN_AFTER to the seconds it took. Fails past the
