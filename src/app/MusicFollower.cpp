@@ -26,9 +26,7 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
             difference = 0;
         } else if (difference > AheadMs) {
             // Heard ahead from the first: the pictures start where it is.
-            clock_.jumpAhead(difference);
-            ++corrections_;
-            correctedMs_ += difference;
+            jumpPictures(difference);
             difference = 0;
         }
         smoothed_ = difference;
@@ -51,9 +49,7 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
     }
     if (smoothed_ > AheadMs && difference > 0) {
         // The music leapt ahead for good: the pictures go to where it is heard, at once.
-        clock_.jumpAhead(difference);
-        ++corrections_;
-        correctedMs_ += difference;
+        jumpPictures(difference);
         smoothed_ = 0;
         clock_.setRate(1.0);
         return;
@@ -61,6 +57,12 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
     // Music ahead of the pictures: the clock runs faster to catch it, and slower when it is behind.
     const double slew = std::clamp(smoothed_ / SlewFullMs * MaxSlew, -MaxSlew, MaxSlew);
     clock_.setRate(1.0 + slew);
+}
+
+void MusicFollower::jumpPictures(double ms) {
+    clock_.jumpAhead(ms);
+    ++corrections_;
+    correctedMs_ += ms;
 }
 
 void MusicFollower::restart() {

@@ -61,6 +61,9 @@ public:
     double startedAheadMs() const { return startedAheadMs_; }
 
 private:
+    // The show's clock moved on by `ms` at once, counted as a correction.
+    void jumpPictures(double ms);
+
     MusicOutput& output_;
     platform::SlewedTickSource& clock_;
     bool playing_ = false;

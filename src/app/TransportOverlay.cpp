@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr int64_t showLengthMs() {
-    int64_t length = 0;
-    for (int32_t ms : partDurations) length += ms;
-    return length;
-}
+int64_t showLengthMs() { return Transport::partStartMs(5); }
 
 void quad(BatchRenderer& r, float left, float top, float right, float bottom) {
     r.begin(PrimitivePolygon);

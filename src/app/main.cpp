@@ -203,6 +203,11 @@ void startFrames() {
         longLived->showTransport = new ShowTransport(PartManager::instance(), *longLived->gate, longLived->parts,
                                                      *longLived->time, *longLived->clock, follower, soundtrack);
         longLived->transport = new Transport(*longLived->showTransport);
+        // A page around the show steers it as the keys do.
+        static const platform::HostSteering steering{
+            [](int64_t ms) { longLived->transport->seek(ms); }, [] { longLived->transport->pause(); },
+            [] { longLived->transport->resume(); }, [] { longLived->transport->togglePause(); }};
+        platform::setHostSteering(&steering);
         // The transport's keys are its own; the rest (Escape) go to the current part as before.
         setKeyCallback([](int scanCode) {
             if (longLived->transport->key(scanCode)) {
@@ -255,14 +260,6 @@ bool steeredFrame() {
 // The page around the show, where there is one, steers it as the keys do (at the frame's start, where a
 // failure ends the run as any other) and is told where it is.
 void steerFromHost() {
-    static const platform::HostSteering steering{
-        [](int64_t ms) { longLived->transport->seek(ms); }, [] { longLived->transport->pause(); },
-        [] { longLived->transport->resume(); }, [] { longLived->transport->togglePause(); }};
-    static bool given = false;
-    if (!given) {
-        platform::setHostSteering(&steering);
-        given = true;
-    }
     platform::takeHostRequests();
     Transport& transport = *longLived->transport;
     platform::reportTransport({transport.positionMs(), transport.paused(), transport.seeking()});

@@ -9,8 +9,6 @@ start_xvfb
 
 CLOUDS=(blue'>0.1' green_bottom'>0.05' black'<0.01')
 
-shot() { window_shot "$WIN" "$WORK/$1.png" || fail "could not read the screen"; }
-differing() { pixels_differing "$WORK/$1.png" "$WORK/$2.png"; }
 key() { xdotool key --window "$WIN" "$@" 2>/dev/null || fail "xdotool could not send $*"; }
 
 # settle NAME: once the seek has landed and the transport's timeline has gone, the paused screen

@@ -16,17 +16,6 @@ LEAD_IN=(black'>0.99')
 # is low at that moment: the clouds' sky without the grass.
 CLOUDS_PAUSED=(blue'>0.1' green_top'<0.001' black'<0.01')
 
-# shot NAME: the screen under the show's window, as a file.
-shot() {
-    local geometry
-    geometry=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {printf "%dx%d+%d+%d", w, h, x, y}')
-    import -window root -crop "$geometry" +repage "$WORK/$1.png" 2>/dev/null || fail "could not read the screen"
-}
-
-# differing A B: how many pixels differ between two shots.
-differing() { compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1; }
-
 key() { xdotool key --window "$WIN" "$@" 2>/dev/null || fail "xdotool could not send $*"; }
 
 # share NAME GEOMETRY KIND: the share (0 to 1) of the shot's pixels in GEOMETRY that are light and
@@ -82,18 +71,14 @@ wait_overlay 8 "no no"
 ((SECONDS - start >= 1)) || fail "the timeline went within a second of being seen"
 echo "ok: Left shows the timeline for a moment over the playing show, then it is gone"
 
-shot playing1
-sleep 1
-shot playing2
-moving=$(differing playing1 playing2)
+changed_in_a_second playing1 playing2
+moving=$CHANGED
 ((moving > 0)) || fail "the playing show's screen did not change in a second"
 
 key space
 sleep 0.5
-shot paused1
-sleep 1
-shot paused2
-still=$(differing paused1 paused2)
+changed_in_a_second paused1 paused2
+still=$CHANGED
 [[ $still == 0 ]] || fail "paused, the screen changed in a second ($still pixels; $moving while playing)"
 stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS_PAUSED[@]}" >/dev/null ||
     fail "paused, the screen no longer shows the clouds (${stats:-no statistics})"
@@ -135,10 +120,8 @@ wait_window 30 || { wait_exit 5; fail "rulo_p ended (status $APP_STATUS) before 
 wait_screen 20 "$WIN" "${CLOUDS[@]}"
 key space 1
 sleep 0.5
-shot fixed1
-sleep 1
-shot fixed2
-changed=$(differing fixed1 fixed2)
+changed_in_a_second fixed1 fixed2
+changed=$CHANGED
 [[ $(overlay fixed1) == "no no" ]] || fail "with controls=false, something was drawn over the show: '$(overlay fixed1)'"
 ((changed > 0)) || fail "with controls=false, Space paused the show"
 stats=$(screen_stats "$WIN") && stats_meet "$stats" "${CLOUDS[@]}" >/dev/null ||

@@ -14,9 +14,6 @@ CLOUDS=(blue'>0.1' black'<0.01')
 # The lead-in is black; the paused overlay (a band and the pause sign) covers a little of it.
 LEAD_IN=(black'>0.9' blue'<0.001')
 
-shot() { window_shot "$WIN" "$WORK/$1.png" || fail "could not read the screen"; }
-differing() { pixels_differing "$WORK/$1.png" "$WORK/$2.png"; }
-
 new_prefix keys
 launch "$EXE_DIR" fullscreen=false credits=false start=60000 xres=640 yres=480
 wait_show 60
@@ -25,10 +22,8 @@ wait_screen 60 "$WIN" "${CLOUDS[@]}"
 # The click gives the window the keyboard (there is no window manager); then the keys go to it.
 press_in_window "$WIN" space
 sleep 3
-shot paused1
-sleep 1
-shot paused2
-still=$(differing paused1 paused2)
+changed_in_a_second paused1 paused2
+still=$CHANGED
 [[ $still == 0 ]] || fail "after Space the screen changed in a second ($still pixels): not paused"
 echo "ok: Space pauses: two screens a second apart are the same"
 
@@ -41,10 +36,8 @@ echo "ok: six Rights while paused show the clouds' sky at 60 s ${SCREEN_AFTER} s
 
 xdotool key space 2>/dev/null
 sleep 4
-shot playing1
-sleep 1
-shot playing2
-moving=$(differing playing1 playing2)
+changed_in_a_second playing1 playing2
+moving=$CHANGED
 ((moving > 0)) || fail "after Space again the screen stood still for a second: not playing"
 echo "ok: Space again plays on ($moving pixels changed in a second)"
 

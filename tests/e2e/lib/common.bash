@@ -221,6 +221,18 @@ window_shot() {
 # pixels_differing A B: how many pixels differ between two PNG files of one size.
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# For the cases that steer a show in window $WIN. shot NAME: the screen under it as $WORK/NAME.png.
+# differing A B: how many pixels differ between two shots. changed_in_a_second A B: shots A and B a
+# second apart; sets CHANGED to how many pixels differ between them.
+shot() { window_shot "$WIN" "$WORK/$1.png" || fail "could not read the screen"; }
+differing() { pixels_differing "$WORK/$1.png" "$WORK/$2.png"; }
+changed_in_a_second() {
+    shot "$1"
+    sleep 1
+    shot "$2"
+    CHANGED=$(differing "$1" "$2")
+}
+
 # screen_stats ID: capture_check's statistics of the screen under window ID (window_shot). Needs
 # check_tool capture_check.
 screen_stats() { window_shot "$1" "$WORK/screen.png" && "$CHECK" frame "$WORK/screen.png"; }

@@ -291,7 +291,8 @@ async function takenBack() {
 const pageSizes = [{ width: 1024, height: 625 }, { width: 390, height: 844 }];
 
 // Statistics of rectangles of a PNG screenshot, worked out in the page (its browser decodes PNG): for each
-// {x, y, width, height}, the brightest channel of any pixel and the share of pixels with a channel over 24.
+// {x, y, width, height}, the brightest channel of any pixel, the share of pixels with a channel over 24,
+// and the shares that are near white and that are blue.
 async function regions(page, png, rects) {
     return page.evaluate(async (data, rects) => {
         const image = new Image();
@@ -307,13 +308,16 @@ async function regions(page, png, rects) {
             const w = Math.max(1, Math.min(image.width - x, Math.round(r.width)));
             const h = Math.max(1, Math.min(image.height - y, Math.round(r.height)));
             const pixels = context.getImageData(x, y, w, h).data;
-            let brightest = 0, lit = 0;
+            let brightest = 0, lit = 0, white = 0, blue = 0;
             for (let i = 0; i < pixels.length; i += 4) {
                 const top = Math.max(pixels[i], pixels[i + 1], pixels[i + 2]);
                 brightest = Math.max(brightest, top);
                 if (top > 24) lit++;
+                if (Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) > 235) white++;
+                else if (pixels[i + 2] > pixels[i] + 40) blue++;
             }
-            return { brightest, lit: lit / (w * h) };
+            const n = w * h;
+            return { brightest, lit: lit / n, white: white / n, blue: blue / n };
         });
     }, png, rects);
 }
@@ -499,25 +503,8 @@ async function barOutOfSight(page) {
 // Share of the picture's pixels that are near white, and that are blue (the tiles' colour on their white
 // ground; the clouds' sky is blue with no white to speak of).
 async function colours(page, at) {
-    const png = await page.screenshot({ encoding: 'base64' });
-    return page.evaluate(async (data, r) => {
-        const image = new Image();
-        image.src = 'data:image/png;base64,' + data;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        const pixels = context.getImageData(r.x, r.y, r.width, r.height).data;
-        let white = 0, blue = 0;
-        for (let i = 0; i < pixels.length; i += 4) {
-            if (Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) > 235) white++;
-            else if (pixels[i + 2] > pixels[i] + 40) blue++;
-        }
-        const n = pixels.length / 4;
-        return { white: white / n, blue: blue / n };
-    }, png, at);
+    const [found] = await regions(page, await page.screenshot({ encoding: 'base64' }), [at]);
+    return found;
 }
 
 async function videoBar() {
