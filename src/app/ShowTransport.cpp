@@ -42,7 +42,9 @@ void ShowTransport::rebuildParts() {
     // The parts keep their state in themselves, in the one random generator and in the walkers'
     // shared tremble clock: the state the show starts in is had by building them anew, with those two
     // and the clock as the process begins.
-    std::vector<Part*> old = parts_;
+    // Deleted once the new ones are built (with any of a seek before whose build was not finished).
+    old_.insert(old_.end(), parts_.begin(), parts_.end());
+    parts_.clear();
     // What the parts leave set on the renderer for the rest of the show goes back to how it was made.
     gate_.setTexturing(false);
     gate_.setSmooth(false);
@@ -56,8 +58,6 @@ void ShowTransport::rebuildParts() {
     // state that depends on where the show was before it.
     Clock::instance().restart();
     scheduleIndex = 0;
-    startShowParts(&gate_, parts_);
-    for (Part* part : old) delete part;
 }
 
 void ShowTransport::beginSeek(int64_t toMs) {
@@ -70,15 +70,24 @@ void ShowTransport::beginSeek(int64_t toMs) {
     stepped_.reset();
     skip_.reset();
     rebuildParts();
-    // As a later start does: the first part's time counts from the first unseen frame.
-    origin_ = clock_.now();
-    stepped_ = std::make_unique<SkipTickSource>(origin_, static_cast<uint32_t>(toMs));
-    platform::setTickSource(stepped_.get());
-    Clock::instance().restart();
-    skip_ = std::make_unique<FrameSkip>(toMs, *stepped_);
+    toMs_ = toMs;
 }
 
-bool ShowTransport::advanceSeek(double sliceMs) { return skip_ && skip_->advance(manager_, gate_, sliceMs); }
+bool ShowTransport::advanceSeek(double sliceMs) {
+    if (!skip_) {
+        // The parts are built a step a call, as at start-up: a page's frame stays short.
+        if (!buildShowParts(&gate_, parts_)) return false;
+        for (Part* part : old_) delete part;
+        old_.clear();
+        // As a later start does: the first part's time counts from the first unseen frame.
+        origin_ = clock_.now();
+        stepped_ = std::make_unique<SkipTickSource>(origin_, static_cast<uint32_t>(toMs_));
+        platform::setTickSource(stepped_.get());
+        Clock::instance().restart();
+        skip_ = std::make_unique<FrameSkip>(toMs_, *stepped_);
+    }
+    return skip_->advance(manager_, gate_, sliceMs);
+}
 
 void ShowTransport::endSeek(bool paused) {
     const uint32_t reached = stepped_->now();

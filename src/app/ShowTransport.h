@@ -1,5 +1,5 @@
-// The running show as the transport steers it: a seek builds the parts anew and runs them unseen from
-// the start to the target as a later start does; a pause stops the clock's time source and the music.
+// The running show as the transport steers it: a seek builds the parts anew (a step a frame) and runs
+// them unseen from the start to the target as a later start does; a pause stops the clock's time source and the music.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -42,6 +42,8 @@ private:
     MusicFollower* follower_;
     std::string music_;
     std::unique_ptr<SkipTickSource> stepped_;
-    std::unique_ptr<FrameSkip> skip_;
+    std::unique_ptr<FrameSkip> skip_;  // the unseen run, once the parts are built
+    std::vector<Part*> old_;           // the parts a seek replaces, until the new ones are built
+    int64_t toMs_ = 0;
     uint32_t origin_ = 0;
 };

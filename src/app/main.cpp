@@ -91,6 +91,11 @@ struct LongLived {
 };
 LongLived* const longLived = new LongLived;
 
+// Start-up's long pieces run in frames of their own, in this order, each a short slice (a page's
+// thread is never held for long): the archive inflated, the renderer's programs made, the parts
+// built one a frame, a later start reached. Then the show plays.
+enum class Stage { Unpacking, Preparing, Building, Starting, Playing };
+
 // The run between start-up and its end: the frames are driven by the platform (a loop on the
 // desktop, the page's animation frames in a browser), so what they share lives here.
 struct Run {
@@ -103,7 +108,9 @@ struct Run {
     bool failed = false;
     int status = 0;
     bool reportSync = false;
-    bool starting = false;  // a later start not reached yet
+    Stage stage = Stage::Unpacking;
+    Renderer* partsDraw = nullptr;  // what the parts draw through: the renderer, or the gate in front of it
+    int64_t captureSkipMs = 0;      // what a capture runs unseen before its first frame
     bool controls = false;  // the keys steer the show (a viewer's run: no capture, bench or sync report)
 };
 Run* const run = new Run;
@@ -123,11 +130,49 @@ void finishSync() {
 // 50 ms a browser counts as a long task, and the page can show how far the start has come.
 constexpr double StartSliceMs = 8;
 
-// One frame's share of reaching a later start; false never (a failure throws).
-bool reachStart() {
-    if (longLived->start->advance(PartManager::instance(), *longLived->gate, StartSliceMs)) {
-        run->starting = false;
-        startFrames();
+// How much of the archive's block a step inflates: a small share of a slice, even in a browser.
+constexpr size_t UnpackStepBytes = 256 * 1024;
+
+// What the music's decoding may take of each frame where it runs on the show's own thread (a page).
+constexpr double DecodeSliceMs = 4;
+
+// The parts are built; a capture runs its unseen frames at once (nobody watches it), a later start is
+// reached by the next frames.
+void partsBuilt() {
+    if (run->capture && longLived->gate)
+        skipFrames(run->captureSkipMs, run->capture->ticks(), PartManager::instance(), *longLived->gate);
+    if (longLived->start) {
+        run->stage = Stage::Starting;
+        return;
+    }
+    startFrames();
+}
+
+// One frame's share of start-up; false never (a failure throws).
+bool startUpFrame() {
+    platform::SoundStream::decodeAhead(DecodeSliceMs);
+    const double until = platform::monotonicMs() + StartSliceMs;
+    switch (run->stage) {
+        case Stage::Unpacking:
+            try {
+                while (!longLived->archive->loadSome(UnpackStepBytes))
+                    if (platform::monotonicMs() >= until) return true;
+            } catch (const prcore::Exception&) {
+                // Said where the parts first read the archive, as a failure of theirs.
+            }
+            run->stage = Stage::Preparing;
+            break;
+        case Stage::Preparing:
+            longLived->renderer->warmUp();
+            run->stage = Stage::Building;
+            break;
+        case Stage::Building:
+            if (buildShowParts(run->partsDraw, longLived->parts)) partsBuilt();
+            break;
+        case Stage::Starting:
+            if (longLived->start->advance(PartManager::instance(), *longLived->gate, StartSliceMs)) startFrames();
+            break;
+        case Stage::Playing: break;
     }
     return true;
 }
@@ -165,24 +210,22 @@ void startShow(bool fullscreen, const WatchOptions& watch, bool followHost, bool
     // frames as in a capture of the whole show, at a fraction of the cost, and audio.wav begins
     // with the first frame written.
     const int64_t skipToMs = capture ? std::max(watch.startMs, capture->options().fromMs) : watch.startMs;
+    run->captureSkipMs = skipToMs;
     run->controls = watch.controls && !capture && !longLived->bench && !reportSync;
     // A later start, or a seek, hands the parts a renderer that can hold their drawing back while skipping.
     GatedRenderer* gate = skipToMs > 0 || watch.startMs >= 0 || run->controls
                               ? longLived->gate = new GatedRenderer(*renderer)
                               : nullptr;
-    startShowParts(gate ? static_cast<Renderer*>(gate) : renderer, longLived->parts);
-    PartManager& manager = PartManager::instance();
-    if (gate && capture) skipFrames(skipToMs, capture->ticks(), manager, *gate);
-    // A later start is reached by the first frames, in slices (see reachStart); the rest of start-up
-    // follows it.
+    run->partsDraw = gate ? static_cast<Renderer*>(gate) : renderer;
     run->reportSync = reportSync;
-    run->starting = longLived->start != nullptr;
-    if (!run->starting) startFrames();
+    // The rest of start-up is run by the first frames (startUpFrame).
+    run->stage = Stage::Unpacking;
 }
 
 // The rest of start-up, once the show time to begin at is reached: the clock, the sync report and the
 // display the frames present through.
 void startFrames() {
+    run->stage = Stage::Playing;
     Capture* capture = run->capture;
     // At real time the show's clock follows the music it plays; a capture's clock is its own.
     MusicFollower* follower = nullptr;
@@ -273,6 +316,7 @@ bool showFrame() {
     FrameBench* bench = longLived->bench;
     const double beganMs = bench ? platform::monotonicMs() : 0;
     platform::SoundStream::keepOutput();
+    platform::SoundStream::decodeAhead(DecodeSliceMs);
     if (!runFrame(*run->display, manager, run->sync ? &*run->sync : nullptr, longLived->follower)) return false;
     ++run->frames;
     if (bench) {
@@ -382,7 +426,7 @@ int platform::runProgram(const std::string& commandLine) {
     platform::runFrames(
         [] {
             try {
-                return run->starting ? reachStart() : showFrame();
+                return run->stage == Stage::Playing ? showFrame() : startUpFrame();
             } catch (...) {
                 run->status = failureStatus();
                 run->failed = true;

@@ -40,12 +40,28 @@ void Part::setup() {
 void Part::bindContext() { PartContext::instance().setKeyMap(keyMap_.get()); }
 
 void Part::initialise() {
-    guarded("building a part", [this] {
-        setup();
-        build();
-    });
-    initialised_ = true;
+    while (!initialiseSome()) {
+    }
 }
+
+bool Part::initialiseSome() {
+    if (initialised_) return true;
+    guarded("building a part", [this] {
+        if (!built_) {
+            setup();
+            build();
+            built_ = true;
+            return;
+        }
+        std::function<void()> piece = std::move(laterPieces_.front());
+        laterPieces_.pop_front();
+        piece();
+    });
+    initialised_ = laterPieces_.empty();
+    return initialised_;
+}
+
+void Part::buildLater(std::function<void()> piece) { laterPieces_.push_back(std::move(piece)); }
 
 void Part::activate() {
     guarded("activating a part", [this] {

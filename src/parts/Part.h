@@ -2,6 +2,8 @@
 // per frame while current, deactivate, release. A failure in any lifecycle step becomes `throw 0`.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "time/Timeline.h"
@@ -23,6 +25,9 @@ public:
     // Lifecycle steps; each turns any exception into the plain integer 0 (after writing its
     // message to stderr, so a person at a terminal learns why).
     void initialise();
+    // initialise() a step at a time: the first call sets up and builds, each later one runs the next
+    // piece the build left for later (buildLater); true once the part is initialised.
+    bool initialiseSome();
     void activate();
     void renderFrame();
     void deactivate();
@@ -35,11 +40,16 @@ protected:
     void addTimedCommand(Command* command, const int32_t* times);
     void addTimedCommand(Command* command, std::vector<int32_t> times);
     void bindKey(Command* command, uint8_t logicalKey);
+    // Work of the build that may run in a step of its own (a page's start-up spreads the steps over
+    // frames): run in order after build() returns, before the part is first activated.
+    void buildLater(std::function<void()> piece);
     Timeline& timeline() { return *timeline_; }
 
 private:
     std::unique_ptr<Timeline> timeline_;
     std::unique_ptr<KeyMap> keyMap_;
+    std::deque<std::function<void()>> laterPieces_;
+    bool built_ = false;
     bool running_ = false;
     bool initialised_ = false;
     bool activated_ = false;

@@ -221,6 +221,13 @@ public:
         return frame_ - heldFramesLocked();
     }
 
+    // Decodes inline until the end or `until`; caller holds the output mutex.
+    void decodeUntil(std::chrono::steady_clock::time_point until) {
+        if (!inline_) return;
+        while (std::chrono::steady_clock::now() < until && inline_->decodeMore()) {
+        }
+    }
+
     // Caller holds the output mutex.
     void mixInto(int16_t* out, int frames) {
         if (state_ != State::Playing) return;
@@ -304,6 +311,12 @@ void SoundStream::mix(int16_t* out, int frames) {
     }
     std::lock_guard<std::mutex> lock(output().mutex);
     sound::mixLocked(out, frames);
+}
+
+void SoundStream::decodeAhead(double budgetMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
+    std::lock_guard<std::mutex> lock(output().mutex);
+    for (Mp3Stream* stream : output().streams) stream->decodeUntil(std::chrono::time_point_cast<std::chrono::steady_clock::duration>(until));
 }
 
 std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, int32_t size) {

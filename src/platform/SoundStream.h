@@ -60,6 +60,11 @@ public:
     // against the stream operations below.
     static void mix(int16_t* out, int frames);
 
+    // Where streams decode on the caller's thread (a page), decodes them further for about `budgetMs`,
+    // once a frame: a later seek then finds its place decoded instead of decoding minutes of music in
+    // one frame. Nothing where each stream decodes on a thread of its own.
+    static void decodeAhead(double budgetMs);
+
     // A stream over `size` bytes at `data` (borrowed: the block must outlive the stream).
     // nullptr when the bytes are not a decodable MP3. Only the start is decoded before this returns;
     // the rest follows on a thread of the stream's own, and length(), seeks past the start and the

@@ -33,6 +33,8 @@ public:
     void setPolygonSmooth(bool) override {}
     // One texture per image, made by the backend on its first bind.
     void bindTexture(const Image* image) override;
+    // What the backend makes before it first draws (RenderBackend::warmUp), made now.
+    void warmUp() { backend_->warmUp(); }
     void setTexturing(bool on) override { texturing_ = on; }
     bool texturing() const { return texturing_; }
     // The colour every vertex takes now, for a caller that draws between the parts' frames and

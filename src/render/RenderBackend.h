@@ -23,4 +23,7 @@ public:
     // The bits of depth each pixel keeps (cleared to the far end by clear()), or 0 when the core
     // must not use depth at all.
     virtual int depthBits() { return 0; }
+    // Makes ahead of the first drawing what it would otherwise make itself (a page's shader programs),
+    // so that start-up can pay for it in a frame of its own.
+    virtual void warmUp() {}
 };

@@ -199,7 +199,18 @@ void WebGLBackend::prepare() {
 
 void WebGLBackend::pixelScale(float& across, float& down) {
     prepare();
-    viewportPixelScale(across, down);
+    int width = 0, height = 0;
+#ifdef __EMSCRIPTEN__
+    emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height);
+#endif
+    // The display places the picture again whenever the buffer changes size, before the next frame.
+    if (width != bufferWidth_ || height != bufferHeight_ || width == 0) {
+        bufferWidth_ = width;
+        bufferHeight_ = height;
+        viewportPixelScale(across_, down_);
+    }
+    across = across_;
+    down = down_;
 }
 
 void WebGLBackend::clear(float r, float g, float b) {
@@ -210,9 +221,12 @@ void WebGLBackend::clear(float r, float g, float b) {
 }
 
 int WebGLBackend::depthBits() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    return bits;
+    if (depthBits_ < 0) {
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        depthBits_ = bits;
+    }
+    return depthBits_;
 }
 
 int32_t WebGLBackend::createTexture(const Image& image) {

@@ -16,6 +16,7 @@
 class WebGLBackend : public RenderBackend {
 public:
     void pixelScale(float& across, float& down) override;
+    void warmUp() override { prepare(); }
     void clear(float r, float g, float b) override;
     int32_t createTexture(const Image& image) override;
     void draw(const TriangleBatch& batch) override;
@@ -26,6 +27,11 @@ private:
     void apply(const DrawState& state);
 
     bool prepared_ = false;
+    // What was read back of GL's state: in a browser a read waits for the GPU process to run all that
+    // was queued before it, so each is read once (the scale again when the drawing buffer's size changes).
+    int bufferWidth_ = -1, bufferHeight_ = -1;
+    float across_ = 1, down_ = 1;
+    int depthBits_ = -1;
     // Untextured batches (most of every frame) take a program that samples nothing.
     unsigned colour_ = 0;
     unsigned textured_ = 0;

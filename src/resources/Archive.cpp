@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <memory>
 
@@ -89,54 +92,104 @@ std::vector<uint8_t> readWholeFile(const std::string& fileName) {
     if (!file)
         PRCORE_THROW("Cannot open the data archive '" + fileName + "': " + platform::openFailureReason(fileName, errno));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, &std::fclose);
+    // Read straight into one buffer of the file's size where it tells it (a byte more, so that the
+    // first short read says the end): growing and copying 8 MB costs a page's frame several times over.
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);  // a regular file's only
+    if (!error && size < (std::uintmax_t{1} << 32)) bytes.reserve(static_cast<size_t>(size) + 1);
+    constexpr size_t Chunk = 65536;
+    size_t used = 0;
     for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
+        if (bytes.size() - used < Chunk) bytes.resize(std::max(bytes.capacity(), used + Chunk));
+        const size_t wanted = bytes.size() - used;
+        const size_t n = std::fread(bytes.data() + used, 1, wanted, file);
+        used += n;
+        if (n < wanted) break;
     }
+    bytes.resize(used);
     if (std::ferror(file))
         PRCORE_THROW("Cannot read the data archive '" + fileName + "': " + std::strerror(errno));
     return bytes;
 }
 
-// Inflates the zlib stream in `in` into `out`, which must come to exactly `size` bytes. The buffer
-// grows with what the stream really yields, so a forged size takes no memory the data does not fill.
-bool inflateExactly(const uint8_t* in, size_t inSize, size_t size, std::vector<uint8_t>& out) {
-    constexpr size_t FirstStep = size_t{1} << 20;
-    constexpr size_t MostPerCall = size_t{1} << 30;  // zlib counts in unsigned int
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, &inflateEnd);
-    out.clear();
-    size_t done = 0, fed = 0;
-    uint8_t spare = 0;  // once `size` bytes are out, a byte landing here is one too many
-    for (;;) {
-        if (done == out.size() && done < size) out.resize(std::min(size, std::max(FirstStep, done * 2)));
-        if (z.avail_in == 0 && fed < inSize) {
-            const size_t step = std::min(inSize - fed, MostPerCall);
-            z.next_in = const_cast<Bytef*>(in + fed);
-            z.avail_in = static_cast<uInt>(step);
-            fed += step;
-        }
-        const bool full = done == size;
-        const size_t room = full ? 1 : std::min(out.size() - done, MostPerCall);
-        z.next_out = full ? &spare : out.data() + done;
-        z.avail_out = static_cast<uInt>(room);
-        const int result = inflate(&z, Z_NO_FLUSH);
-        const size_t produced = room - z.avail_out;
-        if (full && produced != 0) return false;
-        done += produced;
-        if (result == Z_STREAM_END) return done == size;
-        // Z_BUF_ERROR: no progress was possible, the input ended before the stream did.
-        if (result != Z_OK) return false;
+// Inflates a zlib stream to exactly `size` bytes, a piece at a time. The buffer grows with what the
+// stream really yields, so a forged size takes no memory the data does not fill.
+class ExactInflater {
+public:
+    enum class Step { More, Done, Failed };
+
+    ExactInflater(const uint8_t* in, size_t inSize, size_t size) : in_(in), inSize_(inSize), size_(size) {
+        ready_ = inflateInit(&z_) == Z_OK;
     }
-}
+    ~ExactInflater() {
+        if (ready_) inflateEnd(&z_);
+    }
+    ExactInflater(const ExactInflater&) = delete;
+    ExactInflater& operator=(const ExactInflater&) = delete;
+
+    // Inflates at most about `most` more bytes; Done once exactly `size` bytes came out and the stream ended.
+    Step step(size_t most) {
+        if (!ready_) return Step::Failed;
+        const size_t stopAt = most >= size_ - done_ ? size_ : done_ + std::max<size_t>(most, 1);
+        for (;;) {
+            if (done_ >= stopAt && done_ < size_) return Step::More;
+            if (done_ == out_.size() && done_ < size_) out_.resize(std::min(size_, std::max(FirstStep, done_ * 2)));
+            if (z_.avail_in == 0 && fed_ < inSize_) {
+                const size_t piece = std::min(inSize_ - fed_, MostPerCall);
+                z_.next_in = const_cast<Bytef*>(in_ + fed_);
+                z_.avail_in = static_cast<uInt>(piece);
+                fed_ += piece;
+            }
+            const bool full = done_ == size_;
+            const size_t room = full ? 1 : std::min({out_.size() - done_, MostPerCall, stopAt - done_});
+            z_.next_out = full ? &spare_ : out_.data() + done_;
+            z_.avail_out = static_cast<uInt>(room);
+            const int result = inflate(&z_, Z_NO_FLUSH);
+            const size_t produced = room - z_.avail_out;
+            if (full && produced != 0) return Step::Failed;
+            done_ += produced;
+            if (result == Z_STREAM_END) return done_ == size_ ? Step::Done : Step::Failed;
+            // Z_BUF_ERROR: no progress was possible, the input ended before the stream did.
+            if (result != Z_OK) return Step::Failed;
+        }
+    }
+
+    std::vector<uint8_t> take() { return std::move(out_); }
+
+private:
+    static constexpr size_t FirstStep = size_t{1} << 20;
+    static constexpr size_t MostPerCall = size_t{1} << 30;  // zlib counts in unsigned int
+
+    const uint8_t* in_;
+    size_t inSize_;
+    size_t size_;
+    z_stream z_{};
+    bool ready_ = false;
+    std::vector<uint8_t> out_;
+    size_t done_ = 0, fed_ = 0;
+    uint8_t spare_ = 0;  // once `size` bytes are out, a byte landing here is one too many
+};
 
 }  // namespace
 
-void Archive::load() {
+// A load under way: the file, its index, and the block as far as it is inflated.
+struct Archive::Unpacking {
+    Unpacking(std::vector<uint8_t> bytes, std::vector<IndexEntry> entries, size_t blockAt, size_t size)
+        : file(std::move(bytes)),
+          listed(std::move(entries)),
+          inflater(file.data() + blockAt, file.size() - blockAt, size) {}
+
+    std::vector<uint8_t> file;
+    std::vector<IndexEntry> listed;
+    ExactInflater inflater;
+};
+
+Archive::Archive(std::string fileName) : fileName_(std::move(fileName)) {}
+
+Archive::~Archive() = default;
+
+std::unique_ptr<Archive::Unpacking> Archive::readIndex() const {
     const std::string where = "Data archive '" + fileName_ + "': ";
     std::vector<uint8_t> file = readWholeFile(fileName_);
     IndexReader in(file.data(), file.size());
@@ -183,27 +236,49 @@ void Archive::load() {
         listed.push_back(std::move(entry));
     }
 
-    const uint8_t* compressed = file.data() + in.position();
     const size_t compressedSize = in.remaining();
     if (int64_t{size} > static_cast<int64_t>(compressedSize) * MaxDeflateRatio)
         PRCORE_THROW(where + "bad index: a " + std::to_string(compressedSize) +
                      "-byte compressed block cannot hold the declared " + std::to_string(size) + " bytes");
 
-    std::vector<uint8_t> block;
-    // A block shorter than declared would leave entries pointing at bytes that were never written.
-    if (!inflateExactly(compressed, compressedSize, static_cast<size_t>(size), block))
-        PRCORE_THROW("zlib uncompression failed. (" + fileName_ + ")");
-    file.clear();
-    file.shrink_to_fit();
+    const size_t blockAt = in.position();
+    return std::make_unique<Unpacking>(std::move(file), std::move(listed), blockAt, static_cast<size_t>(size));
+}
 
+bool Archive::loadSome(size_t bytes) {
+    if (loaded_) return true;
+    std::vector<uint8_t> block;
+    try {
+        if (!unpacking_) {
+            unpacking_ = readIndex();
+            return false;
+        }
+        switch (unpacking_->inflater.step(bytes)) {
+            case ExactInflater::Step::More: return false;
+            // A block shorter than declared would leave entries pointing at bytes that were never written.
+            case ExactInflater::Step::Failed: PRCORE_THROW("zlib uncompression failed. (" + fileName_ + ")");
+            case ExactInflater::Step::Done: break;
+        }
+    } catch (...) {
+        unpacking_.reset();
+        throw;
+    }
+    block = unpacking_->inflater.take();
     std::map<std::string, Entry> entries;
-    for (const IndexEntry& e : listed)
+    for (const IndexEntry& e : unpacking_->listed)
         entries.emplace(e.name, Entry{block.data() + e.offset, e.length});  // the first listing wins
+    unpacking_.reset();
 
     // Commit only now: a failed load leaves the archive unloaded and empty.
     block_ = std::move(block);  // moving a vector keeps its buffer, so the entry pointers stay valid
     entries_ = std::move(entries);
     loaded_ = true;
+    return true;
+}
+
+void Archive::load() {
+    while (!loadSome(SIZE_MAX)) {
+    }
 }
 
 bool Archive::exists(const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,18 @@
 class Archive : public FileOpener {
 public:
     // Stores the name only; the file is not touched until the first query.
-    explicit Archive(std::string fileName) : fileName_(std::move(fileName)) {}
+    explicit Archive(std::string fileName);
+    ~Archive() override;
 
     // Both load the index first; a malformed or unreadable archive raises prcore::Exception
     // naming the archive and the problem, and leaves it unloaded.
     bool exists(const std::string& name) override;
     prcore::MemoryStream* open(const std::string& name) override;
+
+    // Loads the archive a piece at a time, ahead of the first query: the first call reads the file and
+    // its index, each later one inflates at most about `bytes` more of the block; true once loaded
+    // (then at once). A failure raises as a query would and leaves the archive unloaded, to begin anew.
+    bool loadSome(size_t bytes);
 
     bool loaded() const { return loaded_; }
 
@@ -25,10 +32,13 @@ private:
         const uint8_t* data;
         int32_t length;
     };
+    struct Unpacking;
+    std::unique_ptr<Unpacking> readIndex() const;
     void load();
 
     std::string fileName_;
     std::map<std::string, Entry> entries_;
     std::vector<uint8_t> block_;
+    std::unique_ptr<Unpacking> unpacking_;  // a load under way
     bool loaded_ = false;
 };

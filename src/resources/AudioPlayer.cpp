@@ -90,5 +90,7 @@ void AudioPlayer::skipAhead(const std::string& name, double ms) {
     if (it == sounds_.end() || !(ms > 0)) return;
     platform::SoundStream& stream = *it->second.stream;
     const int64_t target = stream.position() + stream.seconds2Bytes(ms / 1000.0);
-    if (!stream.setPosition(std::min(target, stream.length()))) fail("Couldn't move '" + name + "' forward", __LINE__);
+    // The length only past the end: where decoding runs on the caller's thread it costs the whole rest.
+    if (!stream.setPosition(target) && !stream.setPosition(stream.length()))
+        fail("Couldn't move '" + name + "' forward", __LINE__);
 }

@@ -52,7 +52,8 @@ void CloudsPart::build() {
     });
     grass_ = std::make_unique<GrassField>();
 
-    AudioPlayer::instance().load(music);
+    // Opening the music and reading each cloud's drawing are the build's long pieces.
+    buildLater([] { AudioPlayer::instance().load(music); });
 
     struct SwarmPlan {
         Point2 from, to;
@@ -83,9 +84,11 @@ void CloudsPart::build() {
     cloudX_.push_back(makeTrack(300, {{300, 0}, {200, 30000}}));
     cloudY_.push_back(makeTrack(120, {{120, 0}}));
     for (const char* file : {"data/clouds/cloud2.txt", "data/clouds/cloud1.txt", "data/clouds/cloud2.txt"}) {
-        auto cloud = std::make_unique<MeshAnimation>();
-        cloud->load(file);
-        clouds_.push_back(std::move(cloud));
+        buildLater([this, file] {
+            auto cloud = std::make_unique<MeshAnimation>();
+            cloud->load(file);
+            clouds_.push_back(std::move(cloud));
+        });
     }
     cloudReleaseTimes_ = {64000, 53000, 44700};
     releasedClouds_ = 0;

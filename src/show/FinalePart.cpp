@@ -34,15 +34,18 @@ void FinalePart::build() {
     }
     headStartMs_ = 11000;
 
-    // Spread the crowd out as if it had been crawling for 11 s, in 100 ms steps (7.1 ticks each).
-    int32_t prev = 0;
-    for (int32_t t = 0; t < 11000; t += 100) {
-        const float ticks = static_cast<float>(t - prev) * 0.001f * 71.0f;
-        for (SpriteWanderer& ant : ants_) {
-            ant.setManualTime(static_cast<float>(t), ticks);
-            ant.step(nullptr);
-        }
-        prev = t;
+    // Spread the crowd out as if it had been crawling for 11 s, in 100 ms steps (7.1 ticks each), a
+    // second of it per piece of the build.
+    for (int32_t from = 0; from < 11000; from += 1000) {
+        buildLater([this, from] {
+            for (int32_t t = from; t < from + 1000 && t < 11000; t += 100) {
+                const float ticks = static_cast<float>(t == 0 ? 0 : 100) * 0.001f * 71.0f;
+                for (SpriteWanderer& ant : ants_) {
+                    ant.setManualTime(static_cast<float>(t), ticks);
+                    ant.step(nullptr);
+                }
+            }
+        });
     }
 
     bindKey(new QuitCommand, 1);

@@ -8,13 +8,27 @@
 #include "show/TilesPart.h"
 
 void startShowParts(Renderer* renderer, std::vector<Part*>& parts) {
-    // Each part lives to the end of the process: the manager keeps plain pointers.
-    parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer), new TilesPart(renderer),
-             new FinalePart(renderer)};
+    parts.clear();
+    while (!buildShowParts(renderer, parts)) {
+    }
+}
+
+bool buildShowParts(Renderer* renderer, std::vector<Part*>& parts) {
     PartManager& manager = PartManager::instance();
-    manager.setRenderer(renderer);
-    manager.setFirst(parts.front());
-    for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
-    manager.initialiseAll();
-    manager.switchTo(0);
+    if (parts.empty()) {
+        // Each part lives to the end of the process: the manager keeps plain pointers.
+        parts = {new LeadInPart(renderer), new CloudsPart(renderer), new BoxesPart(renderer),
+                 new TilesPart(renderer), new FinalePart(renderer)};
+        manager.setRenderer(renderer);
+        manager.setFirst(parts.front());
+        for (size_t i = 1; i < parts.size(); ++i) manager.add(parts[i]);
+        return false;
+    }
+    for (Part* part : parts) {
+        if (part->initialised()) continue;
+        part->initialiseSome();
+        return false;
+    }
+    if (!parts.front()->activated()) manager.switchTo(0);
+    return true;
 }

@@ -97,6 +97,47 @@ TEST_F(ArchiveTest, InflatesABlockOfManySteps) {
     }
 }
 
+// Loaded a piece at a time (as a page's start-up does), the archive serves the same bytes as loaded at
+// once; a block that ends early fails at the step that finds it, with the query's message, and the
+// next attempt begins anew.
+TEST_F(ArchiveTest, LoadsInPiecesAsAtOnce) {
+    const std::string block = noise(3u << 20) + std::string(1u << 20, 'z');
+    const auto size = static_cast<int64_t>(block.size());
+    const std::vector<Listed> listed = {{"head", 0, 4096}, {"tail", size - 4096, 4096}, {"all", 0, size}};
+    const std::string whole = indexFor(listed, size) + compressed(block);
+    write(whole);
+    Archive archive(path);
+    int calls = 1;
+    while (!archive.loadSome(256 * 1024)) {
+        EXPECT_FALSE(archive.loaded());
+        ++calls;
+    }
+    // One call reads the file, then about a quarter of a megabyte each.
+    EXPECT_GE(calls, 1 + 16);
+    EXPECT_LE(calls, 1 + 17);
+    EXPECT_TRUE(archive.loaded());
+    EXPECT_TRUE(archive.loadSome(1));
+    for (const auto& [name, offset, length] : listed) {
+        std::unique_ptr<prcore::MemoryStream> stream(archive.open(name));
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_TRUE(readAll(*stream) == block.substr(static_cast<size_t>(offset), static_cast<size_t>(length))) << name;
+    }
+
+    write(whole.substr(0, whole.size() / 2));
+    Archive cut(path);
+    int failedAt = 0;
+    try {
+        for (int call = 1; !cut.loadSome(256 * 1024); ++call) failedAt = call + 1;
+        ADD_FAILURE() << "a block cut in half loaded";
+    } catch (const prcore::Exception& e) {
+        EXPECT_NE(e.message().find("zlib uncompression failed. (" + path + ")"), std::string::npos) << e.message();
+    }
+    EXPECT_GT(failedAt, 2);  // not at the first step: the steps before went well
+    EXPECT_FALSE(cut.loaded());
+    write(whole);
+    EXPECT_TRUE(cut.exists("tail"));
+}
+
 TEST_F(ArchiveTest, ServesEntriesAsViewsIntoOneBlock) {
     const std::string block = "0123456789abcdefghij";
     write(indexFor({{"data/b.txt", 10, 10},

@@ -49,6 +49,39 @@ protected:
     std::vector<std::string> log;
 };
 
+// A part whose build leaves pieces for later: built a step at a time, the pieces run in order after
+// the build, one a step, and the part counts as initialised only after the last; initialise() runs
+// them all at once.
+class PiecewisePart : public LoggingPart {
+public:
+    using LoggingPart::LoggingPart;
+    void build() override {
+        LoggingPart::build();
+        for (const char* piece : {"piece1", "piece2"}) buildLater([this, piece] { pieces.push_back(piece); });
+    }
+    std::vector<std::string> pieces;
+};
+
+TEST_F(PartsTest, BuildPiecesRunOneAStepAfterTheBuild) {
+    PiecewisePart stepped("p", &log);
+    EXPECT_FALSE(stepped.initialiseSome());
+    EXPECT_EQ(log, std::vector<std::string>{"p:build"});
+    EXPECT_TRUE(stepped.pieces.empty());
+    EXPECT_FALSE(stepped.initialiseSome());
+    EXPECT_EQ(stepped.pieces, std::vector<std::string>{"piece1"});
+    EXPECT_FALSE(stepped.initialised());
+    EXPECT_TRUE(stepped.initialiseSome());
+    EXPECT_TRUE(stepped.initialised());
+    EXPECT_TRUE(stepped.initialiseSome());
+    EXPECT_EQ(stepped.pieces, (std::vector<std::string>{"piece1", "piece2"}));
+    EXPECT_EQ(log, std::vector<std::string>{"p:build"});
+
+    PiecewisePart whole("w", &log);
+    whole.initialise();
+    EXPECT_TRUE(whole.initialised());
+    EXPECT_EQ(whole.pieces, (std::vector<std::string>{"piece1", "piece2"}));
+}
+
 TEST_F(PartsTest, BuildFailureBecomesIntegerZeroAndLeavesThePartUninitialised) {
     LoggingPart part("p", &log);
     part.failBuild = true;
