@@ -3,14 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 #include "platform/Exception.h"
 #include "platform/FileError.h"
@@ -87,31 +87,50 @@ struct IndexEntry {
     int32_t length;
 };
 
-std::vector<uint8_t> readWholeFile(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file)
-        PRCORE_THROW("Cannot open the data archive '" + fileName + "': " + platform::openFailureReason(fileName, errno));
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(file, &std::fclose);
-    // Read straight into one buffer of the file's size where it tells it (a byte more, so that the
-    // first short read says the end): growing and copying 8 MB costs a page's frame several times over.
-    std::vector<uint8_t> bytes;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);  // a regular file's only
-    if (!error && size < (std::uintmax_t{1} << 32)) bytes.reserve(static_cast<size_t>(size) + 1);
-    constexpr size_t Chunk = 65536;
-    size_t used = 0;
-    for (;;) {
-        if (bytes.size() - used < Chunk) bytes.resize(std::max(bytes.capacity(), used + Chunk));
-        const size_t wanted = bytes.size() - used;
-        const size_t n = std::fread(bytes.data() + used, 1, wanted, file);
-        used += n;
-        if (n < wanted) break;
+// Reads a file into memory a piece at a time, straight into one buffer of the file's size where it
+// tells it (a byte more, so that the first short read says the end): growing and copying 8 MB would
+// cost a page's frame several times over.
+class FileReader {
+public:
+    explicit FileReader(const std::string& fileName)
+        : fileName_(fileName), file_(std::fopen(fileName.c_str(), "rb"), &std::fclose) {
+        if (!file_)
+            PRCORE_THROW("Cannot open the data archive '" + fileName + "': " +
+                         platform::openFailureReason(fileName, errno));
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(fileName, error);  // a regular file's only
+        if (!error && size < (std::uintmax_t{1} << 32)) bytes_.reserve(static_cast<size_t>(size) + 1);
     }
-    bytes.resize(used);
-    if (std::ferror(file))
-        PRCORE_THROW("Cannot read the data archive '" + fileName + "': " + std::strerror(errno));
-    return bytes;
-}
+
+    // Reads at least about `most` more bytes; true once the whole file is in.
+    bool readSome(size_t most) {
+        const size_t until = most >= SIZE_MAX - used_ - Chunk ? SIZE_MAX : used_ + std::max(most, Chunk);
+        while (used_ < until) {
+            if (bytes_.size() - used_ < Chunk) bytes_.resize(std::max(bytes_.capacity(), used_ + Chunk));
+            const size_t wanted = std::min(bytes_.size() - used_, until - used_);
+            const size_t n = std::fread(bytes_.data() + used_, 1, wanted, file_.get());
+            used_ += n;
+            if (n < wanted) {
+                bytes_.resize(used_);
+                if (std::ferror(file_.get()))
+                    PRCORE_THROW("Cannot read the data archive '" + fileName_ + "': " + std::strerror(errno));
+                file_.reset();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+private:
+    static constexpr size_t Chunk = 65536;
+
+    std::string fileName_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::vector<uint8_t> bytes_;
+    size_t used_ = 0;
+};
 
 // Inflates a zlib stream to exactly `size` bytes, a piece at a time. The buffer grows with what the
 // stream really yields, so a forged size takes no memory the data does not fill.
@@ -173,25 +192,21 @@ private:
 
 }  // namespace
 
-// A load under way: the file, its index, and the block as far as it is inflated.
+// A load under way: the file as far as it is read, then its index and the block as far as it is inflated.
 struct Archive::Unpacking {
-    Unpacking(std::vector<uint8_t> bytes, std::vector<IndexEntry> entries, size_t blockAt, size_t size)
-        : file(std::move(bytes)),
-          listed(std::move(entries)),
-          inflater(file.data() + blockAt, file.size() - blockAt, size) {}
-
+    std::unique_ptr<FileReader> reader;  // until the whole file is in
     std::vector<uint8_t> file;
     std::vector<IndexEntry> listed;
-    ExactInflater inflater;
+    std::unique_ptr<ExactInflater> inflater;  // once the index is read
 };
 
 Archive::Archive(std::string fileName) : fileName_(std::move(fileName)) {}
 
 Archive::~Archive() = default;
 
-std::unique_ptr<Archive::Unpacking> Archive::readIndex() const {
+void Archive::readIndex(Unpacking& unpacking) const {
     const std::string where = "Data archive '" + fileName_ + "': ";
-    std::vector<uint8_t> file = readWholeFile(fileName_);
+    const std::vector<uint8_t>& file = unpacking.file;
     IndexReader in(file.data(), file.size());
 
     // Like "%18s": the index may go on right after the magic's 18 bytes with no blank between.
@@ -241,8 +256,9 @@ std::unique_ptr<Archive::Unpacking> Archive::readIndex() const {
         PRCORE_THROW(where + "bad index: a " + std::to_string(compressedSize) +
                      "-byte compressed block cannot hold the declared " + std::to_string(size) + " bytes");
 
-    const size_t blockAt = in.position();
-    return std::make_unique<Unpacking>(std::move(file), std::move(listed), blockAt, static_cast<size_t>(size));
+    unpacking.listed = std::move(listed);
+    unpacking.inflater =
+        std::make_unique<ExactInflater>(file.data() + in.position(), compressedSize, static_cast<size_t>(size));
 }
 
 bool Archive::loadSome(size_t bytes) {
@@ -250,10 +266,19 @@ bool Archive::loadSome(size_t bytes) {
     std::vector<uint8_t> block;
     try {
         if (!unpacking_) {
-            unpacking_ = readIndex();
+            unpacking_ = std::make_unique<Unpacking>();
+            unpacking_->reader = std::make_unique<FileReader>(fileName_);
             return false;
         }
-        switch (unpacking_->inflater.step(bytes)) {
+        Unpacking& unpacking = *unpacking_;
+        if (unpacking.reader) {
+            if (!unpacking.reader->readSome(bytes)) return false;
+            unpacking.file = unpacking.reader->take();
+            unpacking.reader.reset();
+            readIndex(unpacking);
+            return false;
+        }
+        switch (unpacking.inflater->step(bytes)) {
             case ExactInflater::Step::More: return false;
             // A block shorter than declared would leave entries pointing at bytes that were never written.
             case ExactInflater::Step::Failed: PRCORE_THROW("zlib uncompression failed. (" + fileName_ + ")");
@@ -263,7 +288,7 @@ bool Archive::loadSome(size_t bytes) {
         unpacking_.reset();
         throw;
     }
-    block = unpacking_->inflater.take();
+    block = unpacking_->inflater->take();
     std::map<std::string, Entry> entries;
     for (const IndexEntry& e : unpacking_->listed)
         entries.emplace(e.name, Entry{block.data() + e.offset, e.length});  // the first listing wins

@@ -20,9 +20,9 @@ public:
     bool exists(const std::string& name) override;
     prcore::MemoryStream* open(const std::string& name) override;
 
-    // Loads the archive a piece at a time, ahead of the first query: the first call reads the file and
-    // its index, each later one inflates at most about `bytes` more of the block; true once loaded
-    // (then at once). A failure raises as a query would and leaves the archive unloaded, to begin anew.
+    // Loads the archive a piece at a time, ahead of the first query: the first call opens the file, the
+    // next ones read about `bytes` more of it each (the last its index too), then inflate about `bytes`
+    // more of the block each; true once loaded (then at once). A failure raises as a query would and leaves the archive unloaded, to begin anew.
     bool loadSome(size_t bytes);
 
     bool loaded() const { return loaded_; }
@@ -33,7 +33,8 @@ private:
         int32_t length;
     };
     struct Unpacking;
-    std::unique_ptr<Unpacking> readIndex() const;
+    // Reads the index of the file read whole into `unpacking`, and readies the block's inflating.
+    void readIndex(Unpacking& unpacking) const;
     void load();
 
     std::string fileName_;

@@ -112,9 +112,10 @@ TEST_F(ArchiveTest, LoadsInPiecesAsAtOnce) {
         EXPECT_FALSE(archive.loaded());
         ++calls;
     }
-    // One call reads the file, then about a quarter of a megabyte each.
-    EXPECT_GE(calls, 1 + 16);
-    EXPECT_LE(calls, 1 + 17);
+    // One call opens the file; then a quarter of a megabyte each, read and then inflated.
+    const int reads = static_cast<int>(whole.size() / (256 * 1024)) + 1;
+    EXPECT_GE(calls, 1 + reads + 16);
+    EXPECT_LE(calls, 1 + reads + 17);
     EXPECT_TRUE(archive.loaded());
     EXPECT_TRUE(archive.loadSome(1));
     for (const auto& [name, offset, length] : listed) {
