@@ -456,7 +456,7 @@ function fullscreenIconCase(size) {
 
 // --- The video bar: shown on mouse movement, gone when idle; a click on its timeline seeks, its button
 // pauses, the show's keys steer as before, and the address follows. Driven by the mouse in each engine
-// (WebDriver's pointer actions for WebKit); touch is not driven here.
+// (WebDriver's pointer actions for WebKit); touch by its own case below.
 const SHOW_MS = 267833;
 const TILES_MS = 136373;  // where the tiles part begins
 const FINALE_MS = 255833;
@@ -585,6 +585,89 @@ async function videoBar() {
     });
 }
 
+// A finger at the points given, pressed at the first, moved through the rest and lifted at the last.
+async function touch(page, points) {
+    const [first, ...rest] = points.map(({ x, y }) => ({ x: Math.round(x), y: Math.round(y) }));
+    if (page.collectsLines) {
+        const actions = [{ type: 'pointerMove', duration: 0, origin: 'viewport', ...first }, { type: 'pointerDown', button: 0 }];
+        for (const p of rest) actions.push({ type: 'pause', duration: 100 }, { type: 'pointerMove', duration: 100, origin: 'viewport', ...p });
+        actions.push({ type: 'pointerUp', button: 0 });
+        await page.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' }, actions }] });
+        await page.call('DELETE', '/actions');
+        return;
+    }
+    await page.touchscreen.touchStart(first.x, first.y);
+    for (const p of rest) {
+        await sleep(100);
+        await page.touchscreen.touchMove(p.x, p.y);
+    }
+    await page.touchscreen.touchEnd();
+}
+
+// The bar by touch, on a phone's page: a tap on the picture brings it; a finger on the timeline of a
+// bar out of sight only brings the bar; on a shown bar it shows the part and time under it while it
+// moves, and seeks where it is lifted.
+async function videoBarTouch() {
+    const size = { width: 390, height: 844 };
+    return withPage({ query: '?start=30000&credits=false', size }, async (page) => {
+        await play(page);
+        await waitBar(page, 'the show reported its transport', (b) => b.transport && b.present, 60);
+        const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+        const line = await page.evaluate(() => {
+            const r = document.getElementById('timeline').getBoundingClientRect();
+            return { x: r.left, y: r.top + r.height / 2, width: r.width };
+        });
+        const at = (ms) => ({ x: line.x + (ms / SHOW_MS) * line.width, y: line.y });
+
+        await page.evaluate(() => document.addEventListener('pointerdown', (e) => { window.ruloPointer = e.pointerType; }, true));
+        await barOutOfSight(page);
+        try {
+            await touch(page, [{ x: width / 2, y: height / 3 }]);
+        } catch (e) {
+            if (!page.collectsLines) throw e;
+            // The driver takes no touch: the bar's targets for a finger are checked by `video bar`.
+            return `WebKit's driver takes no touch here (${String(e.message).split('\n')[0]}): not driven`;
+        }
+        const pointer = await page.evaluate(() => window.ruloPointer);
+        if (pointer !== 'touch') {
+            check(page.collectsLines, `a touch came to the page as a ${pointer} pointer`);
+            return `WebKit's driver gives the page a ${pointer} pointer for a touch: touch not driven (the bar's targets for a finger are checked by \`video bar\`)`;
+        }
+        await waitBar(page, 'a tap on the picture brought the bar', (b) => b.shown && b.opacity > 0.5, 5);
+
+        // Out of sight, a finger on the timeline brings the bar and seeks nowhere.
+        await barOutOfSight(page);
+        const before = (await barState(page)).transport.positionMs;
+        await touch(page, [at(FINALE_MS + 2000)]);
+        await waitBar(page, 'a touch on the hidden bar brought it', (b) => b.shown, 5);
+        await sleep(1000);
+        const unmoved = await barState(page);
+        check(!unmoved.transport.seeking && unmoved.transport.positionMs < before + 5000 && unmoved.start === 30000,
+              `a touch on the bar out of sight seeked: ${JSON.stringify(unmoved)}`);
+
+        // On the shown bar: down in the boxes, moved into the tiles, the tip follows the finger; lifted, the show goes there.
+        const targetMs = TILES_MS + 14000;
+        const tips = [];
+        const finger = touch(page, [at(TILES_MS - 20000), at(TILES_MS - 5000), at(targetMs), at(targetMs)]);
+        for (let i = 0; i < 6; i++) {
+            await sleep(60);
+            tips.push(await page.evaluate(() => { const tip = document.getElementById('tip'); return tip.hidden ? null : tip.textContent; }));
+        }
+        await finger;
+        const landed = await waitBar(page, 'the seek by touch landed in the tiles',
+            (b) => b.transport && !b.transport.seeking && b.transport.positionMs > TILES_MS && b.start > TILES_MS, 30);
+        const slack = (1.5 * SHOW_MS) / line.width + 1000;
+        check(Math.abs(landed.start - targetMs) < slack, `after the seek by touch the address says start=${landed.start}, the finger was lifted at ${targetMs}`);
+        const named = tips.filter((t) => t);
+        check(named.some((t) => t.startsWith('Boxes')) || named.some((t) => t.startsWith('Tiles')),
+              `while the finger moved the tip showed ${JSON.stringify(tips)}`);
+        await page.keyboard.press('Escape');
+        check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show');
+        return `a tap brought the bar; a touch on it out of sight only brought it; a drag showed ${JSON.stringify(named.slice(-2))} ` +
+            `and seeked to ${landed.transport.positionMs} ms (start=${landed.start}, lifted at ${targetMs})`;
+    });
+}
+
 // controls=false: no bar, the address left as it is, Space does not steer; full screen stays in its corner.
 async function videoBarOff() {
     const query = '?start=30000&controls=false';
@@ -671,6 +754,7 @@ const cases = [
     ['start in slices', startInSlices],
     ['taken back', takenBack],
     ['video bar', videoBar],
+    ['video bar by touch', videoBarTouch],
     ['video bar: controls=false', videoBarOff],
     ...failures.map((row) => [`failure: ${row.name}`, failureCase(row)]),
     ...pageSizes.flatMap((size) => {
