@@ -58,8 +58,10 @@ void TransportOverlay::draw(BatchRenderer& r, int64_t positionMs, bool timeline,
     r.setSmooth(true);
 
     if (timeline) {
-        r.colour(0, 0, 0, 0.6f);
-        quad(r, BandLeft, BandTop, BandRight, BandBottom);
+        // A dark edge one unit wide, not a band under the track: a band blends several times the
+        // pixels, most of the overlay's cost in a large window.
+        r.colour(0, 0, 0, 0.85f);
+        quad(r, TrackLeft - 1, TrackTop - 1, TrackRight + 1, TrackBottom + 1);
         // Each part in proportion to its length, a gap of two units between neighbours; what has been
         // played is white, the rest grey.
         const float at = trackX(positionMs);
@@ -79,7 +81,7 @@ void TransportOverlay::draw(BatchRenderer& r, int64_t positionMs, bool timeline,
             }
         }
         // The position: a bar across the track, centred on it.
-        edgedQuad(r, at - 1.5f, BandTop + 2, at + 1.5f, BandBottom - 2, 1.0f);
+        edgedQuad(r, at - 1.5f, MarkerTop, at + 1.5f, MarkerBottom, 1.0f);
     }
     if (pauseSign) {
         r.colour(0, 0, 0, 0.6f);

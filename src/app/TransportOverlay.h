@@ -14,10 +14,11 @@ public:
     // How long the timeline stays after a transport key, in ms of real time.
     static constexpr uint32_t ShownForMs = 2000;
 
-    // The band in the 640 x 480 virtual space, and the track of the parts inside it: show time t
-    // lies at trackLeft + t / length * trackWidth. Exposed for tests and the end-to-end check.
-    static constexpr float BandLeft = 16, BandRight = 624, BandTop = 450, BandBottom = 470;
+    // The track of the parts in the 640 x 480 virtual space, edged in dark so that it reads on white
+    // and on black: show time t lies at trackLeft + t / length * trackWidth; the position's marker
+    // reaches above and below it. Exposed for tests and the end-to-end check.
     static constexpr float TrackLeft = 24, TrackRight = 616, TrackTop = 457, TrackBottom = 461;
+    static constexpr float MarkerTop = 452, MarkerBottom = 468;
     // The pause sign's dark box, above the band's left end.
     static constexpr float PauseLeft = 16, PauseTop = 398, PauseSize = 40;
 
@@ -57,7 +58,7 @@ public:
     // After a frame the show drew.
     void present() override;
     // While paused, when the show drew nothing: the held picture again. The pieces it already holds
-    // are not drawn twice (a translucent band would darken), and once drawn the timeline stays until
+    // are not drawn twice (their translucent edges would darken), and once drawn the timeline stays until
     // the show draws again: removing it would need the picture under it.
     void presentHeld();
     bool isFullscreen() override { return inner_.isFullscreen(); }

@@ -12,7 +12,7 @@ start_xvfb
 
 CLOUDS=(blue'>0.1' green_bottom'>0.05' green_blades'>0.03' green_top'<0.001' black'<0.01')
 LEAD_IN=(black'>0.99')
-# Paused, the overlay's band lies over the grass at the bottom and darkens it by as much as the grass
+# Paused, the overlay's timeline lies over the grass at the bottom and darkens it by as much as the grass
 # is low at that moment: the clouds' sky without the grass.
 CLOUDS_PAUSED=(blue'>0.1' green_top'<0.001' black'<0.01')
 

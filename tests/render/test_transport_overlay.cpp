@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/Transport.h"
@@ -60,10 +61,17 @@ TEST_F(TransportOverlayTest, MarkerAndPartGapsLieWhereTheTimesAreOnLightAndDarkP
         picture(c.background);
         TransportOverlay::draw(renderer, c.ms, true, false);
         const double at = expectedX(std::min<double>(c.ms, ShowMs));
-        // Above the track, inside the band, only the marker is light.
-        const std::vector<double> marker = runs(454, 18, 621, [](int g) { return g > 230; });
-        ASSERT_EQ(marker.size(), 1u);
-        EXPECT_NEAR(marker[0], at, 1.0);
+        // Above the track only the marker is drawn: light on a dark picture, between its two dark
+        // edges on a light one.
+        if (c.background < 0.5f) {
+            const std::vector<double> marker = runs(454, 18, 621, [](int g) { return g > 230; });
+            ASSERT_EQ(marker.size(), 1u);
+            EXPECT_NEAR(marker[0], at, 1.0);
+        } else {
+            const std::vector<double> edges = runs(454, 18, 621, [](int g) { return g < 128; });
+            ASSERT_EQ(edges.size(), 2u);
+            EXPECT_NEAR((edges[0] + edges[1]) / 2, at, 1.0);
+        }
         // Along the track: the parts are light, the gaps between them dark, away from the marker.
         std::vector<double> expectedGaps;
         for (double b : Boundaries)
@@ -73,14 +81,21 @@ TEST_F(TransportOverlayTest, MarkerAndPartGapsLieWhereTheTimesAreOnLightAndDarkP
             if (std::abs(x - at) > 5) gaps.push_back(x);
         ASSERT_EQ(gaps.size(), expectedGaps.size());
         for (size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], expectedGaps[i], 1.0);
-        // The band darkens the picture and stays translucent; no pause sign without a pause.
-        const int band = grey(testgl::pixelAt(20, 466));
+        // The track's edge is dark and a little translucent; beside the track and the marker the picture
+        // is untouched, and there is no pause sign without a pause.
+        const int edge = grey(testgl::pixelAt(300, 456));
         if (c.background > 0.5f) {
-            EXPECT_TRUE(band > 60 && band < 160) << band;
+            EXPECT_TRUE(edge > 20 && edge < 60) << edge;
         } else {
-            EXPECT_LT(band, 5);
+            EXPECT_LT(edge, 5);
         }
-        EXPECT_EQ(grey(testgl::pixelAt(30, 418)), c.background > 0.5f ? 255 : 0);
+        const int untouched = c.background > 0.5f ? 255 : 0;
+        for (const auto& [x, y] : {std::pair{20, 466}, std::pair{300, 450}, std::pair{300, 464}}) {
+            if (std::abs(at - x) > 4) {
+                EXPECT_EQ(grey(testgl::pixelAt(x, y)), untouched) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(grey(testgl::pixelAt(30, 418)), untouched);
         // What has been played is brighter than what is still to come.
         if (at > 40) {
             EXPECT_GT(grey(testgl::pixelAt(30, 459)), 240);
@@ -154,19 +169,19 @@ TEST_F(TransportOverlayTest, HeldPictureGetsEachPieceOnceAndTheTimelineOnlyForTw
     // A frame the show drew with no key pressed: no overlay.
     picture(1.0f);
     display.present();
-    EXPECT_EQ(grey(testgl::pixelAt(20, 466)), 255);
+    EXPECT_EQ(grey(testgl::pixelAt(30, 456)), 255);
 
     // Space: the paused frames add the timeline and the pause sign over the held picture, once.
     transport.key(Transport::KeySpace);
     overlay.keyPressed();
     display.presentHeld();
-    const int band = grey(testgl::pixelAt(20, 466));
+    const int edge = grey(testgl::pixelAt(30, 456));
     const int box = grey(testgl::pixelAt(20, 402));
-    EXPECT_LT(band, 200);
+    EXPECT_LT(edge, 200);
     EXPECT_LT(box, 200);
     real.advance(1000);
     display.presentHeld();
-    EXPECT_EQ(grey(testgl::pixelAt(20, 466)), band) << "the band was drawn again over itself";
+    EXPECT_EQ(grey(testgl::pixelAt(30, 456)), edge) << "the track's edge was drawn again over itself";
     EXPECT_EQ(grey(testgl::pixelAt(20, 402)), box) << "the pause sign's box was drawn again over itself";
     EXPECT_EQ(inner.presents, 3);
 
@@ -176,7 +191,7 @@ TEST_F(TransportOverlayTest, HeldPictureGetsEachPieceOnceAndTheTimelineOnlyForTw
     EXPECT_FALSE(overlay.timelineDue());
     picture(1.0f);
     display.present();
-    EXPECT_EQ(grey(testgl::pixelAt(20, 466)), 255);
+    EXPECT_EQ(grey(testgl::pixelAt(30, 456)), 255);
     EXPECT_EQ(grey(testgl::pixelAt(20, 402)), box);
 
     // Playing again, within 2 s of the key: the timeline, no pause sign.
@@ -184,7 +199,7 @@ TEST_F(TransportOverlayTest, HeldPictureGetsEachPieceOnceAndTheTimelineOnlyForTw
     overlay.keyPressed();
     picture(1.0f);
     display.present();
-    EXPECT_EQ(grey(testgl::pixelAt(20, 466)), band);
+    EXPECT_EQ(grey(testgl::pixelAt(30, 456)), edge);
     EXPECT_EQ(grey(testgl::pixelAt(20, 402)), 255);
 }
 

@@ -11,7 +11,7 @@ start_xvfb
 start_pulse
 
 CLOUDS=(blue'>0.1' black'<0.01')
-# The lead-in is black; the paused overlay (a band and the pause sign) covers a little of it.
+# The lead-in is black; the paused overlay (the timeline and the pause sign) covers a little of it.
 LEAD_IN=(black'>0.9' blue'<0.001')
 
 new_prefix keys
