@@ -221,10 +221,12 @@ public:
         return frame_ - heldFramesLocked();
     }
 
-    // Decodes inline until the end or `until`; caller holds the output mutex.
-    void decodeUntil(std::chrono::steady_clock::time_point until) {
+    // Decodes inline up to `aheadFrames` past the position, until the end or `until`; caller holds the
+    // output mutex.
+    void decodeAhead(int64_t aheadFrames, std::chrono::steady_clock::time_point until) {
         if (!inline_) return;
-        while (std::chrono::steady_clock::now() < until && inline_->decodeMore()) {
+        while (inline_->decodedFrames() < frame_ + aheadFrames && std::chrono::steady_clock::now() < until &&
+               inline_->decodeMore()) {
         }
     }
 
@@ -314,9 +316,13 @@ void SoundStream::mix(int16_t* out, int frames) {
 }
 
 void SoundStream::decodeAhead(double budgetMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
+    // 40 s: past where the clouds' music starts (29 s in), which the lead-in's frames decode before it is asked for.
+    constexpr int64_t AheadFrames = int64_t{40} * Rate;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double, std::milli>(budgetMs));
     std::lock_guard<std::mutex> lock(output().mutex);
-    for (Mp3Stream* stream : output().streams) stream->decodeUntil(std::chrono::time_point_cast<std::chrono::steady_clock::duration>(until));
+    for (Mp3Stream* stream : output().streams) stream->decodeAhead(AheadFrames, until);
 }
 
 std::unique_ptr<SoundStream> SoundStream::createFromMemory(const uint8_t* data, int32_t size) {

@@ -60,9 +60,10 @@ public:
     // against the stream operations below.
     static void mix(int16_t* out, int frames);
 
-    // Where streams decode on the caller's thread (a page), decodes them further for about `budgetMs`,
-    // once a frame: a later seek then finds its place decoded instead of decoding minutes of music in
-    // one frame. Nothing where each stream decodes on a thread of its own.
+    // Where streams decode on the caller's thread (a page), decodes each up to 40 s past its position
+    // for at most about `budgetMs`, once a frame: the music a part seeks to as it begins is then decoded
+    // already, and no frame decodes tens of seconds of it at once. Nothing where each stream decodes on
+    // a thread of its own.
     static void decodeAhead(double budgetMs);
 
     // A stream over `size` bytes at `data` (borrowed: the block must outlive the stream).
