@@ -4,7 +4,8 @@
 // reads Module.ruloTransport for its video bar (src/platform/web/WebHostTransport.cpp steers the show).
 
 mergeInto(LibraryManager.library, {
-  $RuloPage__postset: 'RuloPage.keepDiagnostics();',
+  $RuloPage__deps: ['$GL'],
+  $RuloPage__postset: 'RuloPage.keepDiagnostics(); Module["ruloPrepareContext"] = function() { return !!RuloPage.openContext(); };',
   $RuloPage: {
     keys: [],
     // The show's last "rulo_p: ..." line on stderr: the cause of a failure that brings no message of
@@ -36,6 +37,32 @@ mergeInto(LibraryManager.library, {
       Home: 71, PageUp: 73, End: 79, PageDown: 81, Insert: 82, Delete: 83, NumpadDivide: 53,
       NumpadMultiply: 55, Numpad7: 71, Numpad8: 72, Numpad9: 73, NumpadSubtract: 74, Numpad4: 75, Numpad5: 76,
       Numpad6: 77, NumpadAdd: 78, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83,
+    },
+    // The page's one WebGL context (WebGL 1 with alpha and depth, no antialiasing), made once; 0 when
+    // the browser gives none. The page may make it before Play (Module.ruloPrepareContext): making it
+    // takes tens of milliseconds that the click would otherwise spend.
+    openContext: function() {
+      if (RuloPage.context) return RuloPage.context;
+      var attributes = {
+        alpha: true, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false, majorVersion: 1, minorVersion: 0, enableExtensionsByDefault: 0,
+      };
+      var handle = 0;
+      try {
+        handle = GL.createContext(RuloPage.canvas(), attributes);
+      } catch (e) {
+        handle = 0;
+      }
+      if (!handle) return 0;
+      RuloPage.context = handle;
+      // A context the browser takes back (a graphics reset, its memory wanted elsewhere) never draws
+      // again: the frames stop and the page is told, which says so and offers to play again.
+      RuloPage.canvas().addEventListener('webglcontextlost', function(event) {
+        event.preventDefault();
+        RuloPage.running = false;
+        if (typeof Module['ruloContextLost'] === 'function') Module['ruloContextLost']();
+      });
+      return handle;
     },
     canvas: function() {
       var canvas = Module['canvas'];
@@ -69,27 +96,7 @@ mergeInto(LibraryManager.library, {
   // 1: no WebGL; 2: no OES_element_index_uint. One context for the page's life: a second open reuses it.
   rulo_gl_open__deps: ['$RuloPage', '$GL'],
   rulo_gl_open: function() {
-    if (!RuloPage.context) {
-      var attributes = {
-        alpha: true, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
-        preserveDrawingBuffer: false, majorVersion: 1, minorVersion: 0, enableExtensionsByDefault: 0,
-      };
-      var handle = 0;
-      try {
-        handle = GL.createContext(RuloPage.canvas(), attributes);
-      } catch (e) {
-        handle = 0;
-      }
-      if (!handle) return 1;
-      RuloPage.context = handle;
-      // A context the browser takes back (a graphics reset, its memory wanted elsewhere) never draws
-      // again: the frames stop and the page is told, which says so and offers to play again.
-      RuloPage.canvas().addEventListener('webglcontextlost', function(event) {
-        event.preventDefault();
-        RuloPage.running = false;
-        if (typeof Module['ruloContextLost'] === 'function') Module['ruloContextLost']();
-      });
-    }
+    if (!RuloPage.openContext()) return 1;
     GL.makeContextCurrent(RuloPage.context);
     return GLctx.getExtension('OES_element_index_uint') ? 0 : 2;
   },
@@ -156,15 +163,22 @@ mergeInto(LibraryManager.library, {
   rulo_run_frames__deps: ['$RuloPage'],
   rulo_run_frames: function(tick) {
     RuloPage.running = true;
+    // The longest of the show's own frames, in ms (Module.ruloLongestFrameMs): what the show holds the
+    // page's thread for, apart from the browser's own work around it, which no engine but Chromium
+    // tells a page.
+    Module['ruloLongestFrameMs'] = 0;
     var frame = function() {
       if (!RuloPage.running) return;
       var more = 0;
+      var began = performance.now();
       try {
         more = {{{ makeDynCall('i', 'tick') }}}();
       } catch (e) {
         if (e === 'unwind') return;
         RuloPage.running = false;
         throw e;
+      } finally {
+        Module['ruloLongestFrameMs'] = Math.max(Module['ruloLongestFrameMs'], performance.now() - began);
       }
       if (more && RuloPage.running) requestAnimationFrame(frame);
     };

@@ -293,6 +293,9 @@
         if (failed) return;
         module = created;
         module.FS.writeFile('/' + DATA_FILE, bytes);
+        // The picture's WebGL context is made now, not in the click, which would spend tens of
+        // milliseconds on it; where the browser gives none, Play says so as before.
+        module.ruloPrepareContext();
         progress.value = progress.max;
         progressText.textContent = 'Ready (' + megabytes(bytes.length) + ' in ' +
             ((performance.now() - started) / 1000).toFixed(1) + ' s)';
@@ -571,6 +574,7 @@
             return;
         }
         if (!module || body.dataset.state !== 'ready') return;
+        const began = performance.now();
         playButton.disabled = true;
         setState('playing');
         fullscreenButton.hidden = false;
@@ -580,6 +584,8 @@
         watchTransport();
         try {
             module.callMain(withPageDefaults(showArguments(location.search)));
+            // How long the click held the page's thread (the show's start-up runs in later frames).
+            module.ruloPlayMs = performance.now() - began;
         } catch (e) {
             // A normal end arrives through ruloEnded; anything thrown here is a fault of the module.
             if (e && e.name === 'ExitStatus') return;

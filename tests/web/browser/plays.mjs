@@ -41,6 +41,8 @@ const reading = () => ({
     startLongest: window.ruloWatch.startLongest,
     startFrames: window.ruloWatch.startFrames,
     kind: window.ruloWatch.kind,
+    playMs: window.ruloModule?.ruloPlayMs ?? null,
+    frameMs: window.ruloModule?.ruloLongestFrameMs ?? null,
 });
 
 // How long a page may not answer before it counts as frozen for good (a frozen page was watched for 95 s
@@ -116,6 +118,7 @@ runs: for (let run = 1; run <= runs; run++) {
         const figures = i.longest !== undefined
             ? `longest ${i.kind} ${i.longest.toFixed(0)} ms (the click ${i.clickLongest.toFixed(0)} ms` +
               (startMs > 0 ? `, going to the start ${i.startLongest.toFixed(0)} ms over ${i.startFrames} frames)` : ')') +
+              (i.playMs !== null && i.frameMs !== null ? `; the show's own: Play ${i.playMs.toFixed(0)} ms, longest frame ${i.frameMs.toFixed(0)} ms` : '') +
               (i.slowestAnswer !== undefined ? `; slowest answer ${(i.slowestAnswer / 1000).toFixed(1)} s` : '') +
               `; latency ${i.latency ? `${(i.latency.seconds * 1000).toFixed(1)} ms (${i.latency.source})` : 'not read yet'}; audio clock ${i.audio?.toFixed(1)} s`
             : '';
