@@ -461,13 +461,18 @@ const SHOW_MS = 267833;
 const TILES_MS = 136373;  // where the tiles part begins
 const FINALE_MS = 255833;
 
+// WebKit's driver: one pointer's WebDriver actions performed, then let go.
+async function pointerActions(page, pointerType, actions) {
+    await page.call('POST', '/actions', { actions: [{ type: 'pointer', id: pointerType, parameters: { pointerType }, actions }] });
+    await page.call('DELETE', '/actions');
+}
+
 // The mouse moved to (x, y) of the page, and pressed and let go there when `click`.
 async function mouse(page, x, y, click = false) {
     if (page.collectsLines) {
         const actions = [{ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(x), y: Math.round(y) }];
         if (click) actions.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
-        await page.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
-        await page.call('DELETE', '/actions');
+        await pointerActions(page, 'mouse', actions);
     } else if (click) {
         await page.mouse.click(x, y);
     } else {
@@ -507,12 +512,20 @@ async function colours(page, at) {
     return found;
 }
 
-async function videoBar() {
-    const size = { width: 390, height: 844 };
-    return withPage({ query: '?start=30000&credits=false', size }, async (page) => {
+// A phone's page playing from 30 s, its video bar reported: BODY(page, width, height) with the page's size
+// as the browser gave it.
+const PHONE = { width: 390, height: 844 };
+function withBarPage(body) {
+    return withPage({ query: '?start=30000&credits=false', size: PHONE }, async (page) => {
         await play(page);
         await waitBar(page, 'the show reported its transport', (b) => b.transport && b.present, 60);
         const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+        return body(page, width, height);
+    });
+}
+
+async function videoBar() {
+    return withBarPage(async (page, width, height) => {
         const picture = keptPicture({ width, height });
         const inside = { x: picture.x + 4, y: picture.y + 4, width: picture.width - 8, height: picture.height - 8 };
 
@@ -578,7 +591,7 @@ async function videoBar() {
             (b) => b.transport && !b.transport.seeking && b.transport.positionMs >= FINALE_MS && b.start >= FINALE_MS, 30);
         await page.keyboard.press('Escape');
         check(await waitForState(page, ['ended', 'failed'], 30) === 'ended', 'Escape did not end the show');
-        const other = width !== size.width ? ` (a page of ${width} x ${height}: the browser's window is no narrower)` : '';
+        const other = width !== PHONE.width ? ` (a page of ${width} x ${height}: the browser's window is no narrower)` : '';
         return `shown on movement, gone idle; seek by click to ${targetMs} -> ${landed.transport.positionMs} ms, start=${landed.start}, ` +
             `white ${before.white.toFixed(2)} -> ${after.white.toFixed(2)}; paused at ${held.transport.positionMs} ms, held 1 s, start=${held.start}; ` +
             `Space plays on; Page Down -> start=${finale.start}${other}`;
@@ -592,8 +605,7 @@ async function touch(page, points) {
         const actions = [{ type: 'pointerMove', duration: 0, origin: 'viewport', ...first }, { type: 'pointerDown', button: 0 }];
         for (const p of rest) actions.push({ type: 'pause', duration: 100 }, { type: 'pointerMove', duration: 100, origin: 'viewport', ...p });
         actions.push({ type: 'pointerUp', button: 0 });
-        await page.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' }, actions }] });
-        await page.call('DELETE', '/actions');
+        await pointerActions(page, 'touch', actions);
         return;
     }
     await page.touchscreen.touchStart(first.x, first.y);
@@ -608,11 +620,7 @@ async function touch(page, points) {
 // bar out of sight only brings the bar; on a shown bar it shows the part and time under it while it
 // moves, and seeks where it is lifted.
 async function videoBarTouch() {
-    const size = { width: 390, height: 844 };
-    return withPage({ query: '?start=30000&credits=false', size }, async (page) => {
-        await play(page);
-        await waitBar(page, 'the show reported its transport', (b) => b.transport && b.present, 60);
-        const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
+    return withBarPage(async (page, width, height) => {
         const line = await page.evaluate(() => {
             const r = document.getElementById('timeline').getBoundingClientRect();
             return { x: r.left, y: r.top + r.height / 2, width: r.width };
