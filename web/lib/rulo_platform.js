@@ -5,7 +5,7 @@
 
 mergeInto(LibraryManager.library, {
   $RuloPage__deps: ['$GL'],
-  $RuloPage__postset: 'RuloPage.keepDiagnostics(); Module["ruloPrepareContext"] = function() { return !!RuloPage.openContext(); };',
+  $RuloPage__postset: 'RuloPage.keepDiagnostics(); Module["ruloPrepareContext"] = RuloPage.prepareContext;',
   $RuloPage: {
     keys: [],
     // The show's last "rulo_p: ..." line on stderr: the cause of a failure that brings no message of
@@ -38,6 +38,36 @@ mergeInto(LibraryManager.library, {
       NumpadMultiply: 55, Numpad7: 71, Numpad8: 72, Numpad9: 73, NumpadSubtract: 74, Numpad4: 75, Numpad5: 76,
       Numpad6: 77, NumpadAdd: 78, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83,
     },
+    // Milliseconds spent this frame in the WebGL calls that hand the browser work to draw or wait for
+    // it to finish a frame, where an engine may hold the page until its drawing catches up (WebKit's
+    // draws wait 10 to 30 ms at a time on llvmpipe): the browser's share of a frame, not the show's.
+    drawingMs: 0,
+    timeDrawing: function(gl) {
+      ['drawElements', 'drawArrays', 'clear', 'bufferData', 'bufferSubData', 'texImage2D', 'readPixels']
+        .forEach(function(name) {
+          var call = gl[name];
+          gl[name] = function() {
+            var began = performance.now();
+            try {
+              return call.apply(gl, arguments);
+            } finally {
+              RuloPage.drawingMs += performance.now() - began;
+            }
+          };
+        });
+    },
+    // Made before Play (Module.ruloPrepareContext), with the drawing buffer at the canvas's laid-out size,
+    // which the show takes when it is not given one: a buffer resized under a live context is made anew
+    // (20 ms and more in WebKit), which the click would otherwise spend.
+    prepareContext: function() {
+      var canvas = RuloPage.canvas(), scale = window.devicePixelRatio || 1;
+      var width = Math.round(canvas.clientWidth * scale), height = Math.round(canvas.clientHeight * scale);
+      if (!RuloPage.context && width > 0 && height > 0) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      return !!RuloPage.openContext();
+    },
     // The page's one WebGL context (WebGL 1 with alpha and depth, no antialiasing), made once; 0 when
     // the browser gives none. The page may make it before Play (Module.ruloPrepareContext): making it
     // takes tens of milliseconds that the click would otherwise spend.
@@ -55,6 +85,7 @@ mergeInto(LibraryManager.library, {
       }
       if (!handle) return 0;
       RuloPage.context = handle;
+      RuloPage.timeDrawing(GL.getContext(handle).GLctx);
       // A context the browser takes back (a graphics reset, its memory wanted elsewhere) never draws
       // again: the frames stop and the page is told, which says so and offers to play again.
       RuloPage.canvas().addEventListener('webglcontextlost', function(event) {
@@ -163,14 +194,17 @@ mergeInto(LibraryManager.library, {
   rulo_run_frames__deps: ['$RuloPage'],
   rulo_run_frames: function(tick) {
     RuloPage.running = true;
-    // The longest of the show's own frames, in ms (Module.ruloLongestFrameMs): what the show holds the
+    // The longest of the show's frames, in ms (Module.ruloLongestFrameMs): what the show holds the
     // page's thread for, apart from the browser's own work around it, which no engine but Chromium
-    // tells a page.
+    // tells a page; and the longest of their own shares (Module.ruloLongestOwnMs), without the time
+    // the frame's WebGL calls held it.
     Module['ruloLongestFrameMs'] = 0;
+    Module['ruloLongestOwnMs'] = 0;
     var frame = function() {
       if (!RuloPage.running) return;
       var more = 0;
       var began = performance.now();
+      RuloPage.drawingMs = 0;
       try {
         more = {{{ makeDynCall('i', 'tick') }}}();
       } catch (e) {
@@ -178,7 +212,9 @@ mergeInto(LibraryManager.library, {
         RuloPage.running = false;
         throw e;
       } finally {
-        Module['ruloLongestFrameMs'] = Math.max(Module['ruloLongestFrameMs'], performance.now() - began);
+        var took = performance.now() - began;
+        Module['ruloLongestFrameMs'] = Math.max(Module['ruloLongestFrameMs'], took);
+        Module['ruloLongestOwnMs'] = Math.max(Module['ruloLongestOwnMs'], took - RuloPage.drawingMs);
       }
       if (more && RuloPage.running) requestAnimationFrame(frame);
     };

@@ -567,7 +567,9 @@
     timeline.addEventListener('lostpointercapture', endDrag('lost'));
     timeline.addEventListener('pointerleave', () => { if (dragMs === null) tip.hidden = true; });
 
-    // --- Playing. Sound and full screen are allowed only within the click.
+    // --- Playing. The sound may be resumed only within the click; the show starts at the next animation
+    // frame, a task of its own: in WebKit resuming the sound alone holds the thread some 40 ms.
+    // Module.ruloPlayMs keeps the longer of the two tasks.
     function play() {
         if (ended) {
             location.reload();
@@ -582,10 +584,15 @@
         audioContext.resume().catch(() => {});
         watchSound();
         watchTransport();
+        module.ruloPlayMs = performance.now() - began;
+        requestAnimationFrame(startShow);
+    }
+    playButton.addEventListener('click', play);
+
+    function startShow() {
+        const began = performance.now();
         try {
             module.callMain(withPageDefaults(showArguments(location.search)));
-            // How long the click held the page's thread (the show's start-up runs in later frames).
-            module.ruloPlayMs = performance.now() - began;
         } catch (e) {
             // A normal end arrives through ruloEnded; anything thrown here is a fault of the module.
             if (e && e.name === 'ExitStatus') return;
@@ -593,9 +600,11 @@
             showMessage('The show stopped with an internal error:\n' + (e && e.message ? e.message : e),
                         'rulo_p', true);
             onEnded(-2);
+        } finally {
+            // The show's start-up runs in the frames after this one.
+            module.ruloPlayMs = Math.max(module.ruloPlayMs, performance.now() - began);
         }
     }
-    playButton.addEventListener('click', play);
 
     function toggleFullscreen() {
         if (document.fullscreenElement) {

@@ -2,19 +2,23 @@
 // watches the page for a while and ends the show with Escape. A run froze when the page stopped
 // answering the driver, its animation frames stopped, or Escape did not end the show. Prints one line
 // a run (the page's longest task, the latency the page counts and where it had it) and a summary.
-//   node plays.mjs [--engine=chromium|firefox|webkit] SITE_DIR RUNS [START_MS...]   (START_MS: 0 when none)
-// Each run plays each START_MS in turn. Ends non-zero when any run froze.
+//   node plays.mjs [--engine=chromium|firefox|webkit] SITE_DIR RUNS [START_MS...] [--watch=SECONDS]
+// Each run plays each START_MS (0 when none) in turn and watches it for SECONDS (6) after the start is
+// reached, or to the show's end. Ends non-zero when any run froze.
 import path from 'node:path';
 import { startServer, launchBrowser, openPage, waitForState, injectedScript, watchTasks, ENGINES } from './lib.mjs';
 
 const args = process.argv.slice(2);
 let engine = 'chromium';
 if (args[0]?.startsWith('--engine=')) engine = args.shift().slice('--engine='.length);
+let watchSeconds = 6;
+const watchIndex = args.findIndex((a) => a.startsWith('--watch='));
+if (watchIndex >= 0) watchSeconds = Number(args.splice(watchIndex, 1)[0].slice('--watch='.length));
 const [site, runsArg, ...startArgs] = args;
 const runs = Number(runsArg);
 const starts = (startArgs.length ? startArgs : ['0']).map(Number);
-if (!site || !(runs > 0) || !ENGINES.includes(engine) || starts.some((s) => !(s >= 0))) {
-    console.error(`usage: node plays.mjs [--engine=${ENGINES.join('|')}] SITE_DIR RUNS [START_MS...]`);
+if (!site || !(runs > 0) || !ENGINES.includes(engine) || starts.some((s) => !(s >= 0)) || !(watchSeconds > 0)) {
+    console.error(`usage: node plays.mjs [--engine=${ENGINES.join('|')}] SITE_DIR RUNS [START_MS...] [--watch=SECONDS]`);
     process.exit(2);
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -43,6 +47,7 @@ const reading = () => ({
     kind: window.ruloWatch.kind,
     playMs: window.ruloModule?.ruloPlayMs ?? null,
     frameMs: window.ruloModule?.ruloLongestFrameMs ?? null,
+    ownMs: window.ruloModule?.ruloLongestOwnMs ?? null,
 });
 
 // How long a page may not answer before it counts as frozen for good (a frozen page was watched for 95 s
@@ -60,7 +65,7 @@ async function playOnce(startMs) {
         const { page } = await openPage(browser, server.url, query, watchTasks);
         await waitForState(page, ['ready'], 120);
         await page.click('#play');
-        // Until the start is reached and for 6 s of the show after it.
+        // Until the start is reached and for the watch after it.
         let playingSince = 0, last = null, stillFrames = 0;
         const deadline = Date.now() + 120000;
         for (;;) {
@@ -72,14 +77,19 @@ async function playOnce(startMs) {
             stalls.push(Date.now() - asked);
             const r = now.value;
             Object.assign(info, r);
+            // The show's own end, once it has played all the while it was watched.
+            if (r.state === 'ended' && playingSince && last && r.frames > last.frames) {
+                info.slowestAnswer = Math.max(...stalls);
+                return { froze: null, info };
+            }
             if (r.state !== 'playing') return { froze: `the show left playing by itself (${r.state})`, info };
             stillFrames = last && r.frames === last.frames ? stillFrames + 1 : 0;
             if (stillFrames >= 10) return { froze: `no animation frame for 10 readings (${r.frames} frames)`, info };
             last = r;
             const started = startMs === 0 || r.starting === 'done';
             if (started && !playingSince) playingSince = Date.now();
-            if (playingSince && Date.now() - playingSince >= 6000) break;
-            if (Date.now() > deadline) return { froze: `the start was not reached in 120 s (${r.starting} %)`, info };
+            if (playingSince && Date.now() - playingSince >= watchSeconds * 1000) break;
+            if (!playingSince && Date.now() > deadline) return { froze: `the start was not reached in 120 s (${r.starting} %)`, info };
         }
         // A frozen page answers neither the key nor the state's reading.
         const ended = Promise.resolve(page.keyboard.press('Escape')).then(() => waitForState(page, ['ended'], 20))
@@ -118,7 +128,7 @@ runs: for (let run = 1; run <= runs; run++) {
         const figures = i.longest !== undefined
             ? `longest ${i.kind} ${i.longest.toFixed(0)} ms (the click ${i.clickLongest.toFixed(0)} ms` +
               (startMs > 0 ? `, going to the start ${i.startLongest.toFixed(0)} ms over ${i.startFrames} frames)` : ')') +
-              (i.playMs !== null && i.frameMs !== null ? `; the show's own: Play ${i.playMs.toFixed(0)} ms, longest frame ${i.frameMs.toFixed(0)} ms` : '') +
+              (i.playMs !== null && i.frameMs !== null ? `; the show's own: Play ${i.playMs.toFixed(0)} ms, longest frame ${i.frameMs.toFixed(0)} ms, without its WebGL calls ${i.ownMs.toFixed(0)} ms` : '') +
               (i.slowestAnswer !== undefined ? `; slowest answer ${(i.slowestAnswer / 1000).toFixed(1)} s` : '') +
               `; latency ${i.latency ? `${(i.latency.seconds * 1000).toFixed(1)} ms (${i.latency.source})` : 'not read yet'}; audio clock ${i.audio?.toFixed(1)} s`
             : '';
