@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         std::uniform_int_distribution<int64_t> anywhere(partDurations[0] + 1000, Transport::lastMs() - 8000);
         // A viewer steers a show that has been playing: the device's first seconds, which come in fits,
         // are the start's, not the steering's (a seek at once, 1 s after the device began, left the music
-        // 50 to 80 ms behind, slewed back over 10 s and more; after 4 s, 10 to 25 ms as later on). The
-        // show plays 4 s of its lead-in first.
+        // 31 to 85 ms behind in most runs, slewed back at 5 ms a second; after 4 s, within 13 ms 1 s
+        // after the seek, as later on). The show plays 4 s of its lead-in first.
         for (const double began = platform::monotonicMs(); platform::monotonicMs() - began < 4000;) {
             platform::SoundStream::keepOutput();
             if (!runFrame(*window, manager, nullptr, &follower)) throw 1;
