@@ -5,7 +5,6 @@
 //   rulo_seeks [xres=W] [yres=H] [seeks=N]
 // Prints one line a measure: "seek MEDIAN P95 WORST" in ms and the seeks' count, "paused CPU_MEDIAN
 // ALLOCATIONS FRAMES", "overlay MEDIAN_ADDED P95_ADDED" in ms, and "landed EXACT SEEKS".
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,17 +14,15 @@
 #include <vector>
 
 #include "DriverStart.h"
+#include "SteeredShow.h"
 #include "app/FrameLoop.h"
 #include "app/ShowTransport.h"
-#include "app/Transport.h"
 #include "app/TransportOverlay.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
 #include "platform/Platform.h"
 #include "platform/TickSource.h"
 #include "render/BatchRenderer.h"
-#include "render/GatedRenderer.h"
-#include "render/ShowRenderer.h"
 
 // Every allocation of the process is counted, so that a paused frame's can be told.
 namespace {
@@ -48,13 +45,6 @@ double threadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-// The value below which `share` of the sorted values lie.
-double quantile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-    return values[index];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,18 +60,13 @@ int main(int argc, char** argv) {
     try {
         // As the program steers it: the clock runs on real time that a pause stops and a seek moves on.
         platform::TickSource& real = platform::tickSource();
-        PausableTickSource time(real);
-        platform::SlewedTickSource clock(time);
-        WindowDisplay* window = driver::startWindow(run, clock);
-        BatchRenderer* renderer = makeShowRenderer(run.width, run.height);
-        auto* gate = new GatedRenderer(*renderer);
-        std::vector<Part*> parts;
-        driver::startParts(*window, gate, parts);
+        driver::SteeredShow steered(run);
+        BatchRenderer* renderer = steered.renderer;
         PartManager& manager = PartManager::instance();
-        ShowTransport show(manager, *gate, parts, time, clock, nullptr, "rulo_p.mp3");
+        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, nullptr, "rulo_p.mp3");
         Transport transport(show);
         TransportOverlay overlay(real);
-        OverlayDisplay display(*window, *renderer, transport, overlay);
+        OverlayDisplay display(*steered.window, *renderer, transport, overlay);
         transport.pause();
 
         // Show times spread over the whole show, the same every run.
@@ -102,8 +87,8 @@ int main(int argc, char** argv) {
             if (transport.positionMs() == target) ++exact;
             std::fprintf(stderr, "rulo_seeks: to %lld ms in %.1f ms\n", static_cast<long long>(target), seekMs.back());
         }
-        std::printf("seek %.1f %.1f %.1f %d\n", quantile(seekMs, 0.5), quantile(seekMs, 0.95),
-                    quantile(seekMs, 1.0), seeks);
+        std::printf("seek %.1f %.1f %.1f %d\n", driver::quantile(seekMs, 0.5), driver::quantile(seekMs, 0.95),
+                    driver::quantile(seekMs, 1.0), seeks);
         std::printf("landed %d %d\n", exact, seeks);
 
         // Paused frames as the program runs them (less its 15 ms sleep): the transport's, then the held
@@ -122,7 +107,7 @@ int main(int argc, char** argv) {
             pausedCpu.push_back(threadCpuMs() - before);
         }
         const uint64_t pausedAllocations = allocations.load() - allocatedBefore;
-        std::printf("paused %.3f %llu %d\n", quantile(pausedCpu, 0.5), static_cast<unsigned long long>(pausedAllocations),
+        std::printf("paused %.3f %llu %d\n", driver::quantile(pausedCpu, 0.5), static_cast<unsigned long long>(pausedAllocations),
                     PausedFrames);
 
         // The overlay's own cost: drawn (the timeline and the pause sign) and finished, against finishing alone.
@@ -137,8 +122,8 @@ int main(int argc, char** argv) {
             platform::finishDrawing();
             withOverlay.push_back(platform::monotonicMs() - before);
         }
-        std::printf("overlay %.3f %.3f\n", quantile(withOverlay, 0.5) - quantile(without, 0.5),
-                    quantile(withOverlay, 0.95) - quantile(without, 0.95));
+        std::printf("overlay %.3f %.3f\n", driver::quantile(withOverlay, 0.5) - driver::quantile(without, 0.5),
+                    driver::quantile(withOverlay, 0.95) - driver::quantile(without, 0.95));
         std::fflush(stdout);
         // As rulo_bench: the measures are out; nothing of the teardown is measured.
         std::_Exit(0);

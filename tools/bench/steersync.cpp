@@ -12,22 +12,21 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "DriverStart.h"
+#include "SteeredShow.h"
 #include "app/FrameLoop.h"
 #include "app/MusicFollower.h"
 #include "app/ShowTransport.h"
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
-#include "app/Transport.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
 #include "platform/Platform.h"
 #include "platform/SoundStream.h"
 #include "platform/TickSource.h"
-#include "render/GatedRenderer.h"
-#include "render/ShowRenderer.h"
 #include "resources/AudioPlayer.h"
 #include "time/Clock.h"
 
@@ -51,10 +50,7 @@ std::optional<double> differenceMs() {
     return *heard - (*fileMs + static_cast<double>(partMs));
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double median(std::vector<double> values) { return driver::quantile(std::move(values), 0.5); }
 
 // The readings of a stretch of frames: the median of their sizes and the largest by size, signed.
 struct Stretch {
@@ -79,23 +75,17 @@ int main(int argc, char** argv) {
     }
 
     try {
-        platform::TickSource& real = platform::tickSource();
-        PausableTickSource time(real);
-        platform::SlewedTickSource clock(time);
-        WindowDisplay* window = driver::startWindow(run, clock);
-        BatchRenderer* renderer = makeShowRenderer(run.width, run.height);
-        auto* gate = new GatedRenderer(*renderer);
-        std::vector<Part*> parts;
-        driver::startParts(*window, gate, parts);
+        driver::SteeredShow steered(run);
+        WindowDisplay* window = steered.window;
         // The device as a later start opens it: silence until it has run steadily for a while.
         platform::SoundStream::shutdownOutput();
         if (!platform::SoundStream::initOutput(platform::SoundStream::Rate)) throw 0;
         if (!platform::SoundStream::startOutput()) throw 2;
         platform::SoundStream::waitForSteadyOutput(RealTimeStart::SteadyMs, 3000);
         Music music;
-        MusicFollower follower(music, clock);
+        MusicFollower follower(music, steered.clock);
         PartManager& manager = PartManager::instance();
-        ShowTransport show(manager, *gate, parts, time, clock, &follower, Soundtrack);
+        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, &follower, Soundtrack);
         Transport transport(show);
 
         // Seek targets where music plays (past the lead-in) and 8 s before the end; the same every run.
