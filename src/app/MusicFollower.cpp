@@ -55,7 +55,7 @@ void MusicFollower::update(std::optional<int32_t> fileMs, uint32_t partStart) {
         return;
     }
     // Music ahead of the pictures: the clock runs faster to catch it, and slower when it is behind.
-    const double slew = std::clamp(smoothed_ / SlewFullMs * MaxSlew, -MaxSlew, MaxSlew);
+    const double slew = std::clamp(smoothed_ * SlewPerMs, -MaxSlew, MaxSlew);
     clock_.setRate(1.0 + slew);
 }
 

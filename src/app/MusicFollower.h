@@ -19,14 +19,17 @@ public:
 
 class MusicFollower {
 public:
-    // The most the show's clock is sped up or slowed down: 0.5 %, a frame in 3.3 s at 60 frames a
-    // second, which no one sees, and which takes up 5 ms of difference a second: the drift of an
-    // output clock (tens to hundreds of parts per million) and a server's shifting buffer (tens of
-    // ms over minutes) are followed with a wide margin.
-    static constexpr double MaxSlew = 0.005;
-    // The difference at which the slew is full; smaller ones are slewed in proportion, so the
-    // clock converges with a time constant of SlewFullMs / MaxSlew = 4 s and never overshoots.
-    static constexpr double SlewFullMs = 20.0;
+    // The clock's rate follows the smoothed difference in proportion, 0.5 % for every 20 ms (at 0.5 %
+    // a frame in 3.3 s at 60 frames a second, which no one sees): a difference decays with a time
+    // constant of 1 / SlewPerMs = 4 s and never overshoots, and the drift of an output clock (tens to
+    // hundreds of parts per million) and a server's shifting buffer (tens of ms over minutes) are
+    // followed within a few ms.
+    static constexpr double SlewPerMs = 0.005 / 20.0;
+    // The most the clock is sped up or slowed down: 2 %, reached at 80 ms. A device that comes in fits
+    // in its first seconds can leave the music steadily late by tens of ms, under the catch-up below;
+    // at 0.5 % (5 ms a second) that would still be heard late many seconds on. A pace 2 % off for a
+    // few seconds is still not seen.
+    static constexpr double MaxSlew = 0.02;
     // How far behind the heard music may fall before the stream is moved forward. Viewers notice
     // sound that trails the pictures by about 125 ms (and sound that leads them by about 45 ms);
     // the heard position as measured wanders by up to a device block (4096 frames, 93 ms) between two

@@ -223,16 +223,37 @@ TEST(MusicFollower, MusicThatRunsAheadForGoodTakesThePicturesWithIt) {
     }
 }
 
+TEST(MusicFollower, MusicLeftLateUnderTheCatchUpIsInStepSecondsLater) {
+    // A device that comes in fits leaves the stream steadily late by less than the catch-up moves on:
+    // here 7.5 s before the switch to the third part (as a later start or a seek may). By the switch
+    // the slew has taken it up, at more than the 5 ms a second that would leave most of it.
+    for (const int64_t stallMs : {60, 90}) {
+        SCOPED_TRACE(stallMs);
+        OutputDouble output;
+        output.stallFromMs = 90000;
+        output.stallMs = stallMs;
+        const ShowRun unfollowed = runShow(output, false);
+        ASSERT_EQ(unfollowed.differences.size(), 5u);
+        EXPECT_NEAR(unfollowed.differences[1], -stallMs, 2);
+
+        const ShowRun followed = runShow(output, true);
+        ASSERT_EQ(followed.differences.size(), 5u);
+        EXPECT_EQ(followed.corrections, 0);
+        EXPECT_LE(std::abs(followed.differences[1]), 16);
+        EXPECT_LE(std::abs(followed.differences[2]), 2);
+    }
+}
+
 TEST(MusicFollower, TheClockItSlewsStaysSmoothAndMonotonic) {
     // The stall's correction leaves a few tens of ms for the slew: the show's frame times never
-    // step back and never stretch or shrink by more than the slew allows.
+    // step back and never stretch or shrink by more than the slew allows (2 %).
     OutputDouble output;
     output.stallFromMs = 100000;
     output.stallMs = 300;
     output.latencyMs = 40;
     const ShowRun run = runShow(output, true, 10);
     ASSERT_GT(run.showTicks.size(), 20000u);
-    // A frame is 10 ms of real time; the clock's reading moves by whole ms around 10 * (1 +- 0.5 %).
+    // A frame is 10 ms of real time; the clock's reading moves by whole ms around 10 * (1 +- 2 %).
     for (size_t i = 1; i < run.showTicks.size(); ++i) {
         const uint32_t step = run.showTicks[i] - run.showTicks[i - 1];
         ASSERT_GE(step, 9u) << "frame " << i;
@@ -240,8 +261,8 @@ TEST(MusicFollower, TheClockItSlewsStaysSmoothAndMonotonic) {
     }
     for (size_t i = 100; i < run.showTicks.size(); i += 100) {
         const uint32_t span = run.showTicks[i] - run.showTicks[i - 100];
-        ASSERT_GE(span, 994u) << "frame " << i;
-        ASSERT_LE(span, 1006u) << "frame " << i;
+        ASSERT_GE(span, 979u) << "frame " << i;
+        ASSERT_LE(span, 1021u) << "frame " << i;
     }
 }
 

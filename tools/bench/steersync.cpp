@@ -92,9 +92,7 @@ int main(int argc, char** argv) {
         std::mt19937 random(11);
         std::uniform_int_distribution<int64_t> anywhere(partDurations[0] + 1000, Transport::lastMs() - 8000);
         // A viewer steers a show that has been playing: the device's first seconds, which come in fits,
-        // are the start's, not the steering's (a seek at once, 1 s after the device began, left the music
-        // 31 to 85 ms behind in most runs, slewed back at 5 ms a second; after 4 s, within 13 ms 1 s
-        // after the seek, as later on). The show plays 4 s of its lead-in first.
+        // are the start's, not the steering's, so the show plays 4 s of its lead-in first.
         for (const double began = platform::monotonicMs(); platform::monotonicMs() - began < 4000;) {
             platform::SoundStream::keepOutput();
             if (!runFrame(*window, manager, nullptr, &follower)) throw 1;
