@@ -103,7 +103,7 @@ void RealTimeStart::begin() {
     skip_ = std::make_unique<FrameSkip>(startMs_, *stepped_);
 }
 
-void RealTimeStart::finish() {
+void RealTimeStart::openSteadyDevice() {
     platform::SoundStream::shutdownOutput();
     // A device's start can take a while and come in fits (with PulseAudio, half a second before
     // its second block): it plays silence until it has taken blocks for a while, and the music and
@@ -113,6 +113,10 @@ void RealTimeStart::finish() {
     if (!platform::SoundStream::startOutput()) throw 2;
     platform::SoundStream::waitForSteadyOutput(SteadyMs, 3000);
     platform::SoundStream::holdStreams(false);
+}
+
+void RealTimeStart::finish() {
+    openSteadyDevice();
     resumed_ = std::make_unique<platform::ResumedTickSource>(stepped_->now());
     platform::setTickSource(resumed_.get());
 }

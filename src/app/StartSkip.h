@@ -83,6 +83,9 @@ public:
 
     // How long the device plays silence at its start before the music joins it.
     static constexpr int SteadyMs = 1000;
+    // Opens the audio device anew as a start does (throwing the plain integer 0 or 2 when it cannot)
+    // and returns once it has taken silence for SteadyMs.
+    static void openSteadyDevice();
 
 private:
     void begin();

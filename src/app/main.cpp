@@ -13,6 +13,7 @@
 #include "app/FrameLoop.h"
 #include "app/MusicFollower.h"
 #include "app/Settings.h"
+#include "app/SoundtrackMusic.h"
 #include "app/ShowTransport.h"
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
@@ -60,15 +61,6 @@ void errorBox(const std::string& text, const std::string& caption, bool told = f
     platform::messageBox(fitForBox(text), caption, platform::MbIconError);
 }
 
-constexpr const char* soundtrack = "rulo_p.mp3";
-
-// The soundtrack as the follower sees it.
-class Soundtrack : public MusicOutput {
-public:
-    std::optional<double> heardMs() override { return AudioPlayer::instance().heardMs(soundtrack); }
-    void skipAheadMs(double ms) override { AudioPlayer::instance().skipAhead(soundtrack, ms); }
-};
-
 // The long-lived objects, held from a global that is never destroyed: they stay reachable to the
 // very end of the process on every way out (a leak checker at exit sees them kept, not lost).
 struct LongLived {
@@ -78,7 +70,7 @@ struct LongLived {
     RealTimeStart* start = nullptr;
     GatedRenderer* gate = nullptr;
     platform::SlewedTickSource* clock = nullptr;
-    Soundtrack* soundtrack = nullptr;
+    SoundtrackMusic* soundtrack = nullptr;
     MusicFollower* follower = nullptr;
     std::vector<Part*> parts;
     FrameBench* bench = nullptr;
@@ -239,12 +231,12 @@ void startFrames() {
         }
         longLived->clock = new platform::SlewedTickSource(longLived->time ? *longLived->time : real);
         platform::setTickSource(longLived->clock);
-        longLived->soundtrack = new Soundtrack;
+        longLived->soundtrack = new SoundtrackMusic;
         follower = longLived->follower = new MusicFollower(*longLived->soundtrack, *longLived->clock);
     }
     if (longLived->time) {
         longLived->showTransport = new ShowTransport(PartManager::instance(), *longLived->gate, longLived->parts,
-                                                     *longLived->time, *longLived->clock, follower, soundtrack);
+                                                     *longLived->time, *longLived->clock, follower, SoundtrackMusic::File);
         longLived->transport = new Transport(*longLived->showTransport);
         // A page around the show steers it as the keys do.
         static const platform::HostSteering steering{
@@ -267,7 +259,7 @@ void startFrames() {
     if (run->reportSync) {
         run->sync.emplace([follower] {
             SyncReport::Music music;
-            music.heardMs = AudioPlayer::instance().heardMs(soundtrack);
+            music.heardMs = AudioPlayer::instance().heardMs(SoundtrackMusic::File);
             music.latencyMs = platform::SoundStream::outputLatencyMs();
             if (follower) {
                 music.slewedMs = follower->slewedMs();

@@ -17,6 +17,7 @@
 #include "SteeredShow.h"
 #include "app/FrameLoop.h"
 #include "app/ShowTransport.h"
+#include "app/SoundtrackMusic.h"
 #include "app/TransportOverlay.h"
 #include "display/WindowDisplay.h"
 #include "parts/PartManager.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         driver::SteeredShow steered(run);
         BatchRenderer* renderer = steered.renderer;
         PartManager& manager = PartManager::instance();
-        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, nullptr, "rulo_p.mp3");
+        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, nullptr, SoundtrackMusic::File);
         Transport transport(show);
         TransportOverlay overlay(real);
         OverlayDisplay display(*steered.window, *renderer, transport, overlay);

@@ -20,6 +20,7 @@
 #include "app/FrameLoop.h"
 #include "app/MusicFollower.h"
 #include "app/ShowTransport.h"
+#include "app/SoundtrackMusic.h"
 #include "app/StartSkip.h"
 #include "app/SyncReport.h"
 #include "display/WindowDisplay.h"
@@ -32,19 +33,10 @@
 
 namespace {
 
-constexpr const char* Soundtrack = "rulo_p.mp3";
-
-// The soundtrack as the follower sees it, as in rulo_p.
-class Music : public MusicOutput {
-public:
-    std::optional<double> heardMs() override { return AudioPlayer::instance().heardMs(Soundtrack); }
-    void skipAheadMs(double ms) override { AudioPlayer::instance().skipAhead(Soundtrack, ms); }
-};
-
 // Heard minus expected, as the sync report reads it; nothing while no music plays.
 std::optional<double> differenceMs() {
     const std::optional<int32_t> fileMs = partFileMs(scheduleIndex);
-    const std::optional<double> heard = AudioPlayer::instance().heardMs(Soundtrack);
+    const std::optional<double> heard = AudioPlayer::instance().heardMs(SoundtrackMusic::File);
     if (!fileMs || !heard) return std::nullopt;
     const uint32_t partMs = platform::tickSource().now() - Clock::instance().startTick();
     return *heard - (*fileMs + static_cast<double>(partMs));
@@ -78,14 +70,11 @@ int main(int argc, char** argv) {
         driver::SteeredShow steered(run);
         WindowDisplay* window = steered.window;
         // The device as a later start opens it: silence until it has run steadily for a while.
-        platform::SoundStream::shutdownOutput();
-        if (!platform::SoundStream::initOutput(platform::SoundStream::Rate)) throw 0;
-        if (!platform::SoundStream::startOutput()) throw 2;
-        platform::SoundStream::waitForSteadyOutput(RealTimeStart::SteadyMs, 3000);
-        Music music;
+        RealTimeStart::openSteadyDevice();
+        SoundtrackMusic music;
         MusicFollower follower(music, steered.clock);
         PartManager& manager = PartManager::instance();
-        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, &follower, Soundtrack);
+        ShowTransport show(manager, *steered.gate, steered.parts, steered.time, steered.clock, &follower, SoundtrackMusic::File);
         Transport transport(show);
 
         // Seek targets where music plays (past the lead-in) and 8 s before the end; the same every run.
